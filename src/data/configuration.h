@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/fixed_text.h"
+#include "platform/platform.h"
+
+namespace wayplan {
+
+inline constexpr std::size_t maxSceneryFiles = 10;
+
+struct Configuration {
+  std::vector<LineText> sceneryFiles;  // at most 10, in file order
+  std::optional<char> scaleSetting;    // none when the terminating line is empty
+  LineText airportListFile;
+};
+
+// Parses the lines of a configuration file.
+Configuration parseConfiguration(TextInput& lines);
+
+// Reads "wayplan.cfg" from the current directory; stops with the missing-file screen when it
+// cannot be opened.
+Configuration readConfiguration(Platform& platform);
+
+}  // namespace wayplan

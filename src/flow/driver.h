@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace wayplan {
+
+struct RunResult {
+  int exitCode = 0;
+  std::string note;  // for stderr once the presentation is torn down (run-time report, replay)
+};
+
+// One whole run, from the title box to the closing screen. Every way out (the normal end,
+// message stops, Ctrl-Break, run-time failures) comes back here as a RunResult after the
+// phases' files and lists have been released.
+RunResult runProgram(Platform& platform);
+
+// Steps of the driver that tests reach on their own.
+void registerGraphics(Platform& platform);
+bool resetMouse(Platform& platform);
+// The fuel question; true when the estimate is to run.
+bool askFuelQuestion(Console& console);
+void askPrintAndSave(Platform& platform);
+void closeScreen(Console& console);
+
+std::string runtimeReport(int code, const std::string& what);
+
+}  // namespace wayplan

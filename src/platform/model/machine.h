@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace wayplan {
+
+// One cell of the text screen: a code page 437 character, text colour 0-15, background 0-7.
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t fg = 7;
+  std::uint8_t bg = 0;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The 80 x 25 text screen: cells, window and cursor in screen coordinates counted from 1.
+struct TextScreen {
+  static constexpr int columns = 80;
+  static constexpr int rows = 25;
+  std::array<Cell, columns * rows> cells{};
+  int windowLeft = 1, windowTop = 1, windowRight = columns, windowBottom = rows;
+  int cursorX = 1, cursorY = 1;
+  std::uint8_t textColor = 7, textBackground = 0;
+  std::uint64_t version = 0;  // grows with every change, so a back end knows what to redraw
+  std::uint64_t bells = 0;
+
+  Cell& at(int x, int y) { return cells[(y - 1) * columns + (x - 1)]; }
+  const Cell& at(int x, int y) const { return cells[(y - 1) * columns + (x - 1)]; }
+};
+
+// The raster surface: one palette index per pixel, row by row.
+struct Raster {
+  int width = 640;
+  int height = 480;
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(640 * 480, 0);
+  std::uint64_t version = 0;
+
+  void resize(int w, int h) {
+    width = w;
+    height = h;
+    pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    ++version;
+  }
+  std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// The mouse as its driver keeps it.
+struct MouseState {
+  bool installed = false;  // answered the reset
+  int x = 0, y = 0;        // pixels of the graphics mode
+  int buttons = 0;         // bit 0 left, bit 1 right
+  int visibility = -1;     // the pointer is drawn only at 0
+  std::uint64_t calls = 0;  // driver calls made, function 0 included
+  std::uint64_t version = 0;
+};
+
+// The standard 16-colour palette as 0xRRGGBB.
+inline constexpr std::array<std::uint32_t, 16> paletteRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The whole machine the program sees: the single truth that back ends only present.
+struct Machine {
+  TextScreen text;
+  Raster raster;
+  MouseState mouse;
+  bool graphics = false;  // the surface is shown instead of the text screen
+};
+
+}  // namespace wayplan

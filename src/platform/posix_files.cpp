@@ -1,0 +1,255 @@
+#include "platform/posix_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/program_end.h"
+
+namespace wayplan {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::string& name) {
+  const int code = errno ? errno : EIO;
+  throw RuntimeFault{code, what + " " + name + " (" + std::strerror(code) + ")"};
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string matchCaseInsensitive(const std::string& path) {
+  std::string result = path.empty() || path[0] != '/' ? "" : "/";
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    std::size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string part = path.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (part.empty()) {
+      if (slash == path.size()) break;
+      continue;
+    }
+    const std::string dir = result.empty() ? "." : result;
+    std::string found;
+    if (part == "." || part == "..") {
+      found = part;
+    } else if (DIR* d = ::opendir(dir.c_str())) {
+      while (dirent* entry = ::readdir(d)) {
+        if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
+          found = entry->d_name;
+          if (found == part) break;
+        }
+      }
+      ::closedir(d);
+    }
+    if (found.empty()) return {};
+    if (!result.empty() && result.back() != '/') result += '/';
+    result += found;
+    if (slash == path.size()) break;
+  }
+  return result;
+}
+
+class PosixTextInput : public TextInput {
+ public:
+  PosixTextInput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~PosixTextInput() override { ::close(fd_); }
+
+  std::string readLine() override {
+    std::string line;
+    for (;;) {
+      const int c = peek();
+      if (c < 0) return line;
+      ++pos_;
+      if (c == '\n') return line;
+      if (c == '\r') {
+        if (peek() == '\n') ++pos_;
+        return line;
+      }
+      if (line.size() < lineCapacity) line.push_back(static_cast<char>(c));
+    }
+  }
+
+  bool atEnd() override { return peek() < 0; }
+
+ private:
+  // The next byte, or -1 at the end of the file or at a Ctrl-Z byte.
+  int peek() {
+    if (ended_) return -1;
+    if (pos_ == buffer_.size()) {
+      buffer_.resize(65536);
+      ssize_t n;
+      do n = ::read(fd_, buffer_.data(), buffer_.size());
+      while (n < 0 && errno == EINTR);
+      if (n < 0) fail("cannot read", name_);
+      buffer_.resize(static_cast<std::size_t>(n));
+      pos_ = 0;
+      if (n == 0) {
+        ended_ = true;
+        return -1;
+      }
+    }
+    const auto c = static_cast<unsigned char>(buffer_[pos_]);
+    if (c == 26) {
+      ended_ = true;
+      return -1;
+    }
+    return c;
+  }
+
+  int fd_;
+  std::string name_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  bool ended_ = false;
+};
+
+class PosixTextOutput : public TextOutput {
+ public:
+  PosixTextOutput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~PosixTextOutput() override {
+    if (fd_ >= 0) {
+      try {
+        flush();
+      } catch (const RuntimeFault&) {
+      }
+      ::close(fd_);
+    }
+  }
+
+  void write(std::string_view text) override {
+    buffer_.append(text);
+    if (buffer_.size() >= 8192) flush();
+  }
+  void writeLine(std::string_view text) override {
+    buffer_.append(text);
+    buffer_.append("\r\n");
+    if (buffer_.size() >= 8192) flush();
+  }
+  void close() override {
+    if (fd_ < 0) return;
+    flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) fail("cannot close", name_);
+  }
+
+ private:
+  void flush() {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        buffer_.erase(0, done);
+        if (n == 0) errno = ENOSPC;
+        fail("cannot write", name_);
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+  }
+
+  int fd_;
+  std::string name_;
+  std::string buffer_;
+};
+
+class PosixByteInput : public ByteInput {
+ public:
+  PosixByteInput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~PosixByteInput() override { ::close(fd_); }
+
+  std::size_t read(std::span<std::uint8_t> buffer) override {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+      const ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done,
+                                static_cast<off_t>(position_ + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) fail("cannot read", name_);
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    position_ += done;
+    return done;
+  }
+  void seek(std::uint64_t position) override { position_ = position; }
+  std::uint64_t position() const override { return position_; }
+
+ private:
+  int fd_;
+  std::string name_;
+  std::uint64_t position_ = 0;
+};
+
+int openReadable(const std::string& name) {
+  const std::string path = PosixFiles::resolve(name);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::string PosixFiles::resolve(const std::string& name) {
+  if (name.empty() || exists(name)) return name;
+  std::string slashed = name;
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  if (exists(slashed)) return slashed;
+  const std::string matched = matchCaseInsensitive(slashed);
+  return matched.empty() ? name : matched;
+}
+
+bool PosixFiles::canOpenForReading(const std::string& name) {
+  if (name.empty()) return false;
+  const int fd = openReadable(name);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+std::unique_ptr<TextInput> PosixFiles::openText(const std::string& name) {
+  const int fd = openReadable(name);
+  if (fd < 0) fail("cannot open", name);
+  return std::make_unique<PosixTextInput>(fd, name);
+}
+
+std::unique_ptr<TextOutput> PosixFiles::createText(const std::string& name) {
+  const int fd = ::open(resolve(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) fail("cannot create", name);
+  return std::make_unique<PosixTextOutput>(fd, name);
+}
+
+std::unique_ptr<TextOutput> PosixFiles::appendText(const std::string& name) {
+  const int fd = ::open(resolve(name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) fail("cannot open", name);
+  return std::make_unique<PosixTextOutput>(fd, name);
+}
+
+std::unique_ptr<ByteInput> PosixFiles::openBytes(const std::string& name) {
+  const int fd = openReadable(name);
+  if (fd < 0) fail("cannot open", name);
+  return std::make_unique<PosixByteInput>(fd, name);
+}
+
+void PosixFiles::remove(const std::string& name) {
+  if (::unlink(resolve(name).c_str()) != 0) fail("cannot delete", name);
+}
+
+}  // namespace wayplan

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/scripted/script.h"
+
+namespace wayplan {
+
+// The headless back end: keyboard, mouse and clock come from a script; dumps write the model
+// to NAME.txt (and NAME.png in graphics mode) in `dumpDirectory`.
+class ScriptedBackend : public Backend {
+ public:
+  static constexpr int pollLimit = 10000;
+
+  explicit ScriptedBackend(Script script, std::string dumpDirectory = ".")
+      : script_(std::move(script)), dumpDirectory_(std::move(dumpDirectory)) {}
+
+  void present(const Machine&) override {}
+  KeyInput waitKey(Machine& machine) override;
+  void pollMouse(Machine& machine) override;
+  bool mouseAvailable() override { return script_.mousePresent; }
+  void bell(Machine&) override {}
+  void pause(Machine&, int milliseconds) override { pausedMilliseconds_ += milliseconds; }
+  GraphicsSize graphicsSize() override { return script_.screen; }
+
+  const Script& script() const { return script_; }
+  std::size_t eventsLeft() const { return script_.events.size() - next_; }
+  long long pausedMilliseconds() const { return pausedMilliseconds_; }
+
+ private:
+  void apply(const ScriptEvent& event, Machine& machine);
+  void dump(const std::string& name, const Machine& machine);
+
+  Script script_;
+  std::string dumpDirectory_;
+  std::size_t next_ = 0;
+  int pollsWithoutEvent_ = 0;
+  long long pausedMilliseconds_ = 0;
+};
+
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(DateTime time) : time_(time) {}
+  DateTime now() const override { return time_; }
+
+ private:
+  DateTime time_;
+};
+
+}  // namespace wayplan

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flow/driver.h"
+#include "platform/posix_files.h"
+#include "platform/scripted/scripted_backend.h"
+#include "platform/session.h"
+
+namespace wayplan::testing {
+
+// A fresh temporary directory that is the current directory while the object lives.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void write(const std::string& name, std::string_view content) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  // Copies the files of a source folder (for example examples/demo) into this directory.
+  void copyFrom(const std::filesystem::path& folder) const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// Records what the program hands to the spooler.
+class RecordingPrinter : public Printer {
+ public:
+  bool printFile(const std::string& fileName) override {
+    printed.push_back(fileName);
+    return available;
+  }
+  bool available = true;
+  std::vector<std::string> printed;
+};
+
+// The whole program in-process over the scripted back end, in the current directory.
+class ScriptRun {
+ public:
+  explicit ScriptRun(std::string_view scriptText, Files* files = nullptr);
+  RunResult run();
+
+  Machine& machine() { return session_->machine(); }
+  ScriptedBackend& backend() { return backend_; }
+  Platform& platform() { return session_->platform(); }
+  RecordingPrinter printer;
+
+ private:
+  ScriptedBackend backend_;
+  PosixFiles posixFiles_;
+  FixedClock clock_;
+  std::unique_ptr<Session> session_;
+};
+
+// The text screen as rows of UTF-8 text (80 cells each).
+std::vector<std::string> screenRows(const Machine& machine);
+
+std::filesystem::path sourceDir();
+std::filesystem::path buildDir();
+
+}  // namespace wayplan::testing

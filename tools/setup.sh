@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs everything WayPlan needs to build and test on a fresh Debian machine.
+# The optional presentations (window, terminal pixel graphics) are left out of the build when
+# their libraries are missing; the rest is required.
+set -euo pipefail
+
+required=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev hershey-fonts-data)
+optional=(libsdl2-dev libchafa-dev)
+testing=(tmux xvfb xauth libsixel-dev kbd clang libclang-rt-14-dev python3)
+
+packages=("${required[@]}" "${optional[@]}" "${testing[@]}")
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "setup: installing ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
