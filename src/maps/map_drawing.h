@@ -1,0 +1,23 @@
+#pragma once
+
+#include "data/map_bounds.h"
+#include "flow/program_values.h"
+#include "maps/map_types.h"
+#include "platform/platform.h"
+
+namespace wayplan {
+
+// Draws the marks, labels, scale bar and free-bytes line; sets values.startIdent and
+// values.endIdent and may drop marks from the list (the duplicate rule).
+void drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
+             ProgramValues& values);
+
+// The map's frame, (0, 0)-(mapSide, mapSide) in the current drawing colour.
+void drawMapFrame(Surface& surface, int mapSide);
+
+// With a mouse: shows the pointer and moves it onto the start mark (the cross-hair stays
+// empty). Without: draws the keyboard cross-hair through the start mark.
+CrossHair showStartCursor(Platform& platform, const ProgramValues& values,
+                          const ScreenMarkList& marks);
+
+}  // namespace wayplan
