@@ -53,9 +53,7 @@ TEST(Console, CursorMovesOutsideTheWindowAreIgnored) {
   Console& c = run.platform().console;
   c.setWindow(1, 6, 80, 25);
   c.gotoXY(5, 7);
-  const struct {
-    int x, y;
-  } outside[] = {{0, 1}, {1, 0}, {81, 1}, {1, 21}, {-3, 4}};
+  const struct { int x, y; } outside[] = {{0, 1}, {1, 0}, {81, 1}, {1, 21}, {-3, 4}};
   for (const auto& p : outside) {
     c.gotoXY(p.x, p.y);
     EXPECT_EQ(c.whereX(), 5) << p.x << "," << p.y;

@@ -15,7 +15,8 @@ TEST(Script, SettingsAndDefaults) {
   EXPECT_FALSE(defaults.mousePresent);
   EXPECT_EQ(defaults.screen.height, 480);
 
-  const Script s = parseScript("# comment\n\nclock 2026-12-31 23:59\nmouse present\nscreen 640x200\n");
+  const Script s =
+      parseScript("# comment\n\nclock 2026-12-31 23:59\nmouse present\nscreen 640x200\n");
   EXPECT_EQ(s.clock.year, 2026);
   EXPECT_EQ(s.clock.minute, 59);
   EXPECT_TRUE(s.mousePresent);
@@ -60,12 +61,18 @@ TEST(Script, MalformedLinesNameTheirLine) {
     const char* text;
     int line;
   } cases[] = {
-      {"key <Nope>\n", 1},          {"\n\nkey\n", 3},
-      {"key ab\n", 1},              {"clock 2001-13-01 09:00\n", 1},
-      {"mouse maybe\n", 1},         {"screen 800x600\n", 1},
-      {"move 1\n", 1},              {"press middle\n", 1},
-      {"key a\nmouse present\n", 2}, {"dump\n", 1},
-      {"jump 3\n", 1},              {"release now\n", 1},
+      {"key <Nope>\n", 1},
+      {"\n\nkey\n", 3},
+      {"key ab\n", 1},
+      {"clock 2001-13-01 09:00\n", 1},
+      {"mouse maybe\n", 1},
+      {"screen 800x600\n", 1},
+      {"move 1\n", 1},
+      {"press middle\n", 1},
+      {"key a\nmouse present\n", 2},
+      {"dump\n", 1},
+      {"jump 3\n", 1},
+      {"release now\n", 1},
   };
   for (const auto& c : cases) {
     try {
