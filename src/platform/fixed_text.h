@@ -23,6 +23,8 @@ class FixedText {
     assign(text);
     return *this;
   }
+  FixedText& operator=(const std::string& text) { return *this = std::string_view(text); }
+  FixedText& operator=(const char* text) { return *this = std::string_view(text); }
 
   void assign(std::string_view text) {
     length_ = text.size() < N ? text.size() : N;
