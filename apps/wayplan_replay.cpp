@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     Session session(backend, files, clock, printer);
     try {
       result = runProgram(session.platform());
+      backend.finish(session.machine());
     } catch (const RuntimeFault& fault) {  // a dump that could not be written
       result = {fault.code, runtimeReport(fault.code, fault.what)};
     }

@@ -36,7 +36,9 @@ std::string TempDir::read(const std::string& name) const {
   return text.str();
 }
 
-bool TempDir::exists(const std::string& name) const { return fs::exists(path_ / name); }
+bool TempDir::exists(const std::string& name) const {
+  return fs::exists(path_ / name);
+}
 
 void TempDir::copyFrom(const fs::path& folder) const {
   fs::copy(folder, path_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -47,7 +49,11 @@ ScriptRun::ScriptRun(std::string_view scriptText, Files* files)
   session_ = std::make_unique<Session>(backend_, files ? *files : posixFiles_, clock_, printer);
 }
 
-RunResult ScriptRun::run() { return runProgram(session_->platform()); }
+RunResult ScriptRun::run() {
+  RunResult result = runProgram(session_->platform());
+  backend_.finish(session_->machine());
+  return result;
+}
 
 std::vector<std::string> screenRows(const Machine& machine) {
   std::vector<std::string> rows;
@@ -56,7 +62,11 @@ std::vector<std::string> screenRows(const Machine& machine) {
   return rows;
 }
 
-fs::path sourceDir() { return WAYPLAN_SOURCE_DIR; }
-fs::path buildDir() { return WAYPLAN_BUILD_DIR; }
+fs::path sourceDir() {
+  return WAYPLAN_SOURCE_DIR;
+}
+fs::path buildDir() {
+  return WAYPLAN_BUILD_DIR;
+}
 
 }  // namespace wayplan::testing

@@ -10,19 +10,30 @@ namespace wayplan {
 
 namespace {
 
-KeyInput character(std::uint8_t code) { return {KeyInput::Kind::character, code}; }
-KeyInput special(std::uint8_t code) { return {KeyInput::Kind::special, code}; }
+KeyInput character(std::uint8_t code) {
+  return {KeyInput::Kind::character, code};
+}
+KeyInput special(std::uint8_t code) {
+  return {KeyInput::Kind::special, code};
+}
 
 const std::map<std::string, KeyInput, std::less<>>& namedKeys() {
   static const std::map<std::string, KeyInput, std::less<>> keys = [] {
     std::map<std::string, KeyInput, std::less<>> k = {
-        {"<Enter>", character(13)},       {"<Backspace>", character(8)},
-        {"<Esc>", character(27)},         {"<Tab>", character(9)},
-        {"<Space>", character(32)},       {"<Up>", special(scan::up)},
-        {"<Down>", special(scan::down)},  {"<Left>", special(scan::left)},
-        {"<Right>", special(scan::right)}, {"<PgUp>", special(scan::pageUp)},
-        {"<PgDn>", special(scan::pageDown)}, {"<Home>", special(scan::home)},
-        {"<End>", special(scan::end)},    {"<C-Left>", special(scan::ctrlLeft)},
+        {"<Enter>", character(13)},
+        {"<Backspace>", character(8)},
+        {"<Esc>", character(27)},
+        {"<Tab>", character(9)},
+        {"<Space>", character(32)},
+        {"<Up>", special(scan::up)},
+        {"<Down>", special(scan::down)},
+        {"<Left>", special(scan::left)},
+        {"<Right>", special(scan::right)},
+        {"<PgUp>", special(scan::pageUp)},
+        {"<PgDn>", special(scan::pageDown)},
+        {"<Home>", special(scan::home)},
+        {"<End>", special(scan::end)},
+        {"<C-Left>", special(scan::ctrlLeft)},
         {"<C-Right>", special(scan::ctrlRight)},
         {"<Break>", KeyInput{KeyInput::Kind::breakKey, 0}},
     };
@@ -96,12 +107,11 @@ Script parseScript(std::string_view text) {
       if (!settingsAllowed) throw ScriptError(lineNumber, "settings come before the first event");
       if (verb == "clock") {
         int y, mo, d, h, mi;
-        if (args.size() != 2 || args[0].size() != 10 || args[1].size() != 5 ||
-            args[0][4] != '-' || args[0][7] != '-' || args[1][2] != ':' ||
-            !parseInt(args[0].substr(0, 4), y) || !parseInt(args[0].substr(5, 2), mo) ||
-            !parseInt(args[0].substr(8, 2), d) || !parseInt(args[1].substr(0, 2), h) ||
-            !parseInt(args[1].substr(3, 2), mi) || mo < 1 || mo > 12 || d < 1 || d > 31 ||
-            h > 23 || mi > 59)
+        if (args.size() != 2 || args[0].size() != 10 || args[1].size() != 5 || args[0][4] != '-' ||
+            args[0][7] != '-' || args[1][2] != ':' || !parseInt(args[0].substr(0, 4), y) ||
+            !parseInt(args[0].substr(5, 2), mo) || !parseInt(args[0].substr(8, 2), d) ||
+            !parseInt(args[1].substr(0, 2), h) || !parseInt(args[1].substr(3, 2), mi) || mo < 1 ||
+            mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59)
           throw ScriptError(lineNumber, "clock wants YYYY-MM-DD HH:MM");
         script.clock = DateTime{y, mo, d, h, mi};
       } else if (verb == "mouse") {
@@ -109,7 +119,8 @@ Script parseScript(std::string_view text) {
           throw ScriptError(lineNumber, "mouse wants present or absent");
         script.mousePresent = args[0] == "present";
       } else {
-        if (args.size() != 1) throw ScriptError(lineNumber, "screen wants 640x480, 640x350 or 640x200");
+        if (args.size() != 1)
+          throw ScriptError(lineNumber, "screen wants 640x480, 640x350 or 640x200");
         if (args[0] == "640x480")
           script.screen = {640, 480};
         else if (args[0] == "640x350")

@@ -53,6 +53,11 @@ KeyInput ScriptedBackend::waitKey(Machine& machine) {
   throw ProgramEnd{exitBreak, "replay: script ended while waiting for a key"};
 }
 
+void ScriptedBackend::finish(Machine& machine) {
+  while (next_ < script_.events.size() && script_.events[next_].kind != ScriptEvent::Kind::key)
+    apply(script_.events[next_++], machine);
+}
+
 void ScriptedBackend::pollMouse(Machine& machine) {
   if (next_ < script_.events.size() && script_.events[next_].kind != ScriptEvent::Kind::key) {
     pollsWithoutEvent_ = 0;

@@ -26,6 +26,10 @@ class ScriptedBackend : public Backend {
   void pause(Machine&, int milliseconds) override { pausedMilliseconds_ += milliseconds; }
   GraphicsSize graphicsSize() override { return script_.screen; }
 
+  // At the end of the run: applies the mouse events and dumps left before the next key, so a
+  // script can dump the screen the program ended on.
+  void finish(Machine& machine);
+
   const Script& script() const { return script_; }
   std::size_t eventsLeft() const { return script_.events.size() - next_; }
   long long pausedMilliseconds() const { return pausedMilliseconds_; }

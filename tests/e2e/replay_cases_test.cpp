@@ -1,0 +1,164 @@
+// Whole-program cases: tests/replay/CASE/ holds `script` (a wayplan-replay script), optionally
+// `world` (one line: a folder of the source tree to copy into the run's directory, such as
+// examples/demo) and `files/` (more files to copy), and `expected/`: every file there must come
+// out of the run equal (text dumps and report files byte for byte, PNG dumps pixel for pixel),
+// `exit-code` holds the expected exit code and `stderr` the expected note. With
+// WAYPLAN_UPDATE_GOLDEN=1 the expected files are rewritten from the run, for a person to review.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/model/png.h"
+#include "support/harness.h"
+
+extern char** environ;
+
+namespace wayplan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  return text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+// The first differing row, for a readable failure.
+std::string firstDifference(const std::string& expected, const std::string& actual) {
+  const auto a = lines(expected), b = lines(actual);
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string x = i < a.size() ? a[i] : "<none>";
+    const std::string y = i < b.size() ? b[i] : "<none>";
+    if (x != y)
+      return "row " + std::to_string(i + 1) + "\n  expected: [" + x + "]\n  actual:   [" + y + "]";
+  }
+  return "line ends differ";
+}
+
+std::vector<std::string> caseNames() {
+  std::vector<std::string> names;
+  const fs::path root = testing::sourceDir() / "tests/replay";
+  if (fs::is_directory(root))
+    for (const auto& entry : fs::directory_iterator(root))
+      if (fs::exists(entry.path() / "script")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string stderrText;
+};
+
+Outcome runReplay(const fs::path& script) {
+  const std::string binary = (testing::buildDir() / "wayplan-replay").string();
+  const std::string scriptPath = script.string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "replay.stderr", O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<char*> argv = {const_cast<char*>(binary.c_str()),
+                             const_cast<char*>(scriptPath.c_str()), nullptr};
+  pid_t pid;
+  Outcome outcome;
+  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  outcome.stderrText = readFile("replay.stderr");
+  return outcome;
+}
+
+class ReplayCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ReplayCase, MatchesItsExpectedFiles) {
+  const fs::path caseDir = testing::sourceDir() / "tests/replay" / GetParam();
+  TempDir dir;
+  if (fs::exists(caseDir / "world"))
+    dir.copyFrom(testing::sourceDir() / trimmed(readFile(caseDir / "world")));
+  if (fs::is_directory(caseDir / "files")) dir.copyFrom(caseDir / "files");
+  const Outcome outcome = runReplay(caseDir / "script");
+  const bool update = std::getenv("WAYPLAN_UPDATE_GOLDEN") != nullptr;
+  const fs::path expectedDir = caseDir / "expected";
+  if (update) {
+    fs::create_directories(expectedDir);
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      const bool produced = entry.path().extension() == ".txt" ||
+                            entry.path().extension() == ".png" || name == "wayplan.lst" ||
+                            name == "wayplan.log";
+      if (produced && !fs::exists(caseDir / "files" / name))
+        fs::copy_file(entry.path(), expectedDir / name, fs::copy_options::overwrite_existing);
+    }
+    std::ofstream(expectedDir / "exit-code") << outcome.exitCode << "\n";
+    std::ofstream(expectedDir / "stderr") << outcome.stderrText;
+    return;
+  }
+  ASSERT_TRUE(fs::is_directory(expectedDir)) << "no expected/ folder";
+  for (const auto& entry : fs::directory_iterator(expectedDir)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "exit-code") {
+      EXPECT_EQ(outcome.exitCode, std::stoi(readFile(entry.path()))) << outcome.stderrText;
+    } else if (name == "stderr") {
+      EXPECT_EQ(trimmed(outcome.stderrText), trimmed(readFile(entry.path())));
+    } else if (entry.path().extension() == ".png") {
+      Raster expected, actual;
+      ASSERT_TRUE(readPng(entry.path().string(), expected)) << name;
+      ASSERT_TRUE(readPng((dir.path() / name).string(), actual)) << name << " not produced";
+      ASSERT_EQ(expected.width, actual.width) << name;
+      ASSERT_EQ(expected.height, actual.height) << name;
+      for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x)
+          if (expected.at(x, y) != actual.at(x, y)) {
+            ADD_FAILURE() << name << ": first differing pixel (" << x << ", " << y
+                          << "): expected colour " << int(expected.at(x, y)) << ", actual "
+                          << int(actual.at(x, y));
+            y = expected.height;
+            break;
+          }
+    } else {
+      ASSERT_TRUE(fs::exists(dir.path() / name)) << name << " not produced";
+      const std::string expected = readFile(entry.path());
+      const std::string actual = readFile(dir.path() / name);
+      EXPECT_TRUE(expected == actual) << name << ": " << firstDifference(expected, actual);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replay, ReplayCase, ::testing::ValuesIn(caseNames()),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ReplayCase);
+
+}  // namespace
+}  // namespace wayplan
