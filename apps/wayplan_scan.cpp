@@ -1,7 +1,73 @@
 // wayplan-scan [--csv] FILE...: every navaid and ILS record the scan recognises.
+#include <cstdio>
 #include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-  std::cerr << "usage: wayplan-scan [--csv] FILE...\n";
-  return 2;
+#include "data/scan_listing.h"
+#include "platform/posix_files.h"
+#include "platform/program_end.h"
+
+namespace {
+
+void writeOut(std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  text.clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace wayplan;
+  ListingStyle style = ListingStyle::table;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--csv" && files.empty() && style == ListingStyle::table) {
+      style = ListingStyle::csv;
+    } else if (argument == "--help" || argument == "-h") {
+      std::cout << "usage: wayplan-scan [--csv] FILE...\n";
+      return 0;
+    } else {
+      files.push_back(argument);
+    }
+  }
+  if (files.empty()) {
+    std::cerr << "usage: wayplan-scan [--csv] FILE...\n";
+    return exitUsage;
+  }
+
+  std::size_t fileWidth = 4;
+  for (const std::string& file : files) fileWidth = std::max(fileWidth, file.size());
+  std::string out = style == ListingStyle::csv ? std::string(csvHeader) : tableHeader(fileWidth);
+  out += '\n';
+
+  PosixFiles posixFiles;
+  int exitCode = 0;
+  for (const std::string& file : files) {
+    try {
+      if (!posixFiles.canOpenForReading(file)) {
+        writeOut(out);
+        std::fflush(stdout);
+        std::cerr << "wayplan-scan: cannot open " << file << "\n";
+        exitCode = 1;
+        continue;
+      }
+      const auto input = posixFiles.openBytes(file);
+      ListingSink sink(style, file, fileWidth, out, writeOut);
+      std::uint64_t steps = 0;
+      scanSceneryBytes(*input, sink, steps);
+    } catch (const RuntimeFault& fault) {
+      writeOut(out);
+      std::fflush(stdout);
+      std::cerr << "wayplan-scan: " << fault.what << "\n";
+      exitCode = 1;
+    }
+  }
+  writeOut(out);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::cerr << "wayplan-scan: cannot write the listing\n";
+    return 1;
+  }
+  return exitCode;
 }

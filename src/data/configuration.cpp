@@ -1,13 +1,37 @@
-// Placeholder until this phase is built.
 #include "data/configuration.h"
+
 #include "flow/text_screens.h"
-#include "platform/program_end.h"
 
 namespace wayplan {
-[[noreturn]] static void notBuilt(const char* what) { throw RuntimeFault{38, std::string(what) + " is not built yet"}; }
-Configuration parseConfiguration(TextInput&) { notBuilt("parseConfiguration"); }
-Configuration readConfiguration(Platform& platform) {
-  if (!fileExists(platform.files, "wayplan.cfg")) stopMissingFile(platform, "wayplan.cfg");
-  notBuilt("readConfiguration");
+
+namespace {
+
+constexpr const char* configurationFileName = "wayplan.cfg";
+constexpr std::size_t shortestSceneryName = 2;
+
+}  // namespace
+
+Configuration parseConfiguration(TextInput& lines) {
+  Configuration configuration;
+  // Reading at the end of the file gives empty lines, so the list always ends.
+  for (;;) {
+    const std::string line = lines.readLine();
+    if (line.size() < shortestSceneryName) {
+      if (!line.empty()) configuration.scaleSetting = line[0];
+      break;
+    }
+    if (configuration.sceneryFiles.size() < maxSceneryFiles)
+      configuration.sceneryFiles.emplace_back(line);
+  }
+  configuration.airportListFile = lines.readLine();
+  return configuration;
 }
+
+Configuration readConfiguration(Platform& platform) {
+  if (!fileExists(platform.files, configurationFileName))
+    stopMissingFile(platform, configurationFileName);
+  const auto lines = platform.files.openText(configurationFileName);
+  return parseConfiguration(*lines);
+}
+
 }  // namespace wayplan

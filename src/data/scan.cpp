@@ -1,8 +1,118 @@
-// Placeholder until this phase is built.
 #include "data/scan.h"
-#include "platform/program_end.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "data/cleanup.h"
+#include "data/scan_core.h"
+#include "flow/text_screens.h"
 
 namespace wayplan {
-[[noreturn]] static void notBuilt(const char* what) { throw RuntimeFault{38, std::string(what) + " is not built yet"}; }
-IlsList scanScenery(Platform&, const std::vector<LineText>&, const AreaBounds&, WaypointList&) { notBuilt("scanScenery"); }
+
+namespace {
+
+constexpr std::size_t lineCapacity = 127;
+constexpr int barFirstColumn = 12;
+constexpr int barWrapColumn = 69;
+constexpr int barRow = 11;
+
+bool insideArea(const AreaBounds& area, std::int32_t north, std::int32_t east) {
+  return area.minNorth < north && north < area.maxNorth && area.minEast < east &&
+         east < area.maxEast;
+}
+
+bool nearDestination(std::int64_t north, std::int64_t east, const Waypoint& destination) {
+  return std::llabs(north - destination.north) < ilsReach &&
+         std::llabs(east - destination.east) < ilsReach;
+}
+
+class SceneryCollector : public ScanSink {
+ public:
+  SceneryCollector(Platform& platform, const AreaBounds& area, const Waypoint& destination,
+                   WaypointList& navaidList, IlsList& ilsList, ScanProgress& progress)
+      : platform_(platform),
+        area_(area),
+        destination_(destination),
+        navaidList_(navaidList),
+        ilsList_(ilsList),
+        progress_(progress) {}
+
+  std::size_t fileIndex = 0;
+
+  void record(RecordKind kind, const std::uint8_t* bytes, std::uint64_t) override {
+    if (kind == RecordKind::navaid) {
+      if (!insideArea(area_, navaidNorth(bytes), navaidEast(bytes))) return;
+      if (!appendRecord(navaidList_, decodeNavaid(bytes))) outOfMemory();
+    } else {
+      if (!nearDestination(ilsNorth(bytes), ilsEast(bytes), destination_)) return;
+      if (!appendRecord(ilsList_, decodeIls(bytes))) outOfMemory();
+    }
+  }
+
+  void progressMark(std::uint64_t) override { progress_.showScanProgress(fileIndex); }
+
+ private:
+  [[noreturn]] void outOfMemory() { stopFromGraphics(platform_, memoryMessageNodes); }
+
+  Platform& platform_;
+  const AreaBounds& area_;
+  const Waypoint destination_;
+  WaypointList& navaidList_;
+  IlsList& ilsList_;
+  ScanProgress& progress_;
+};
+
+}  // namespace
+
+void ScanProgress::resume() {
+  console_.gotoXY(column_, row_);
+}
+
+void ScanProgress::showScanProgress(std::size_t fileIndex) {
+  console_.gotoXY(column_, row_);
+  console_.setTextColor(fileIndex % 2 == 0 ? 11 : 12);
+  if (console_.whereX() == barWrapColumn) {
+    console_.gotoXY(barFirstColumn - 1, barRow);
+    console_.write(std::string(barWrapColumn - barFirstColumn + 2, ' '));
+    console_.gotoXY(barFirstColumn, barRow);
+  }
+  console_.write('\xB2');
+  console_.setTextColor(14);
+  column_ = console_.whereX();
+  row_ = console_.whereY();
+}
+
+IlsList scanScenery(Platform& platform, const std::vector<LineText>& sceneryFiles,
+                    const AreaBounds& area, WaypointList& navaidList) {
+  Console& console = platform.console;
+  drawFrame(console, 10, 10, 70, 12);
+  ScanProgress progress(console);
+  const Waypoint destination = navaidList.empty() ? Waypoint{} : navaidList.back();
+
+  IlsList ilsList = makeRecordList<IlsStation>(platform.store);
+  // The placeholder is charged like every record, so the memory stop comes where it always did.
+  if (!appendRecord(ilsList, IlsStation{})) stopFromGraphics(platform, memoryMessageNodes);
+
+  SceneryCollector collector(platform, area, destination, navaidList, ilsList, progress);
+  std::uint64_t steps = 0;
+  for (std::size_t i = 0; i < sceneryFiles.size(); ++i) {
+    const std::string name = sceneryFiles[i].str();
+    if (!fileExists(platform.files, name)) stopFileNotFound(platform);
+    const auto input = platform.files.openBytes(name);
+    std::string line = "      Please wait - Reading " + name + " for Navaids...      ";
+    line.resize(std::min(line.size(), lineCapacity));
+    writeCentred(console, 8, line);
+    progress.resume();
+    collector.fileIndex = i;
+    scanSceneryBytes(*input, collector, steps);
+  }
+
+  console.setWindow(1, 6, 80, 25);
+  console.clearWindow();
+  cleanNavaidList(navaidList);
+  ilsList.pop_front();
+  if (!ilsList.empty()) cleanIlsList(ilsList);
+  return ilsList;
+}
+
 }  // namespace wayplan

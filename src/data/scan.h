@@ -1,13 +1,36 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "data/map_bounds.h"
 #include "data/records.h"
+#include "platform/console.h"
 #include "platform/fixed_text.h"
 #include "platform/platform.h"
 
 namespace wayplan {
+
+// ILS stations are kept when they lie less than this many grid units from the destination in
+// north and in east.
+inline constexpr std::int64_t ilsReach = 70;
+
+// The progress bar in the frame of the scan screen: a block at every 512th examined position,
+// cyan for the first, third, ... file and light red for the others, starting again from the left
+// after 57 blocks.
+class ScanProgress {
+ public:
+  explicit ScanProgress(Console& console) : console_(console) {}
+  // Puts the cursor back on the bar, as every examined position does.
+  void resume();
+  // One 512-step mark while the file with this index (from 0) is read.
+  void showScanProgress(std::size_t fileIndex);
+
+ private:
+  Console& console_;
+  int column_ = 12;
+  int row_ = 11;
+};
 
 // Scans the scenery files for navaids inside `area` (appended to navaidList, which holds the
 // departure and the destination) and ILS stations near the destination (returned), shows the

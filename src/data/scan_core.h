@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "data/records.h"
+#include "platform/files.h"
+
+namespace wayplan {
+
+// Scenery files are read in blocks of 16384 bytes that overlap by 32: a block examines its first
+// 16352 positions, so every file position is examined by exactly one block and a record that
+// starts there is always wholly inside the block.
+inline constexpr std::size_t sceneryBlockSize = 16384;
+inline constexpr std::size_t sceneryBlockOverlap = 32;
+inline constexpr std::size_t sceneryBlockPositions = sceneryBlockSize - sceneryBlockOverlap;
+inline constexpr std::size_t navaidRecordSize = 23;
+inline constexpr std::size_t ilsRecordSize = 29;
+inline constexpr std::uint64_t scanProgressInterval = 512;
+
+enum class RecordKind { none, navaid, ils };
+
+// What the eight bytes at `bytes` start: a navaid or ILS record, or nothing.
+RecordKind recogniseRecord(const std::uint8_t* bytes);
+
+inline std::size_t recordSize(RecordKind kind) {
+  return kind == RecordKind::navaid ? navaidRecordSize
+         : kind == RecordKind::ils  ? ilsRecordSize
+                                    : 1;
+}
+
+// Receives what one scan finds, in scan order.
+class ScanSink {
+ public:
+  virtual ~ScanSink() = default;
+  // A recognised record: its bytes (23 or 29, zeros behind the end of the file) and the file
+  // offset of its tag.
+  virtual void record(RecordKind kind, const std::uint8_t* bytes, std::uint64_t offset) = 0;
+  // Every 512th examined position, counted over all files of one scan.
+  virtual void progressMark(std::uint64_t step) = 0;
+};
+
+// Scans one file from its current position to its end. `steps` counts examined positions and
+// goes on across the files of one scan. A read returning fewer than 16384 bytes ends the file;
+// after a full read the next block starts 32 bytes back, so a file of 16384 + k x 16352 bytes has
+// its last 32 bytes examined too, and an empty file is one zero block.
+void scanSceneryBytes(ByteInput& input, ScanSink& sink, std::uint64_t& steps);
+
+// Decoding of the record fields.
+int bcdDigits(std::uint8_t byte);
+double recordFrequency(const std::uint8_t* record);
+std::int32_t sceneryCoordinate(std::uint8_t low, std::uint8_t high);
+inline std::int32_t navaidNorth(const std::uint8_t* record) {
+  return sceneryCoordinate(record[17], record[18]);
+}
+inline std::int32_t navaidEast(const std::uint8_t* record) {
+  return sceneryCoordinate(record[13], record[14]);
+}
+inline std::int32_t ilsNorth(const std::uint8_t* record) {
+  return sceneryCoordinate(record[15], record[16]);
+}
+inline std::int32_t ilsEast(const std::uint8_t* record) {
+  return sceneryCoordinate(record[11], record[12]);
+}
+
+Waypoint decodeNavaid(const std::uint8_t* record);
+IlsStation decodeIls(const std::uint8_t* record);
+
+}  // namespace wayplan
