@@ -44,9 +44,10 @@ void TempDir::copyFrom(const fs::path& folder) const {
   fs::copy(folder, path_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-ScriptRun::ScriptRun(std::string_view scriptText, Files* files)
+ScriptRun::ScriptRun(std::string_view scriptText, Files* files, std::size_t storeBudget)
     : backend_(parseScript(scriptText)), clock_(backend_.script().clock) {
-  session_ = std::make_unique<Session>(backend_, files ? *files : posixFiles_, clock_, printer);
+  session_ = std::make_unique<Session>(backend_, files ? *files : posixFiles_, clock_, printer,
+                                       storeBudget);
 }
 
 RunResult ScriptRun::run() {

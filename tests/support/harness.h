@@ -47,7 +47,8 @@ class RecordingPrinter : public Printer {
 // The whole program in-process over the scripted back end, in the current directory.
 class ScriptRun {
  public:
-  explicit ScriptRun(std::string_view scriptText, Files* files = nullptr);
+  explicit ScriptRun(std::string_view scriptText, Files* files = nullptr,
+                     std::size_t storeBudget = RecordStore::defaultBudget);
   RunResult run();
 
   Machine& machine() { return session_->machine(); }

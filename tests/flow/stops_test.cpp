@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "flow/text_screens.h"
+#include "platform/model/model_surface.h"
+#include "support/harness.h"
+
+namespace wayplan {
+namespace {
+
+using testing::ScriptRun;
+using testing::TempDir;
+
+constexpr const char* twoAirports =
+    "AAA  Alpha Field - 1000 2000 100\n"
+    "BBB  Bravo Field - 1400 2100 200\n";
+
+struct StopCase {
+  const char* name;
+  const char* config;    // nullptr: no wayplan.cfg
+  const char* airports;  // nullptr: no airport list
+  const char* script;
+  int screenRow;
+  const char* text;  // expected at the start of that screen row, after leading blanks
+  int exitCode;
+  unsigned bells;
+  long long pausedMs;
+  std::size_t storeBudget = RecordStore::defaultBudget;
+};
+
+std::string stripped(const std::string& row) {
+  const auto first = row.find_first_not_of(' ');
+  return first == std::string::npos ? "" : row.substr(first);
+}
+
+TEST(Stops, EachShowsItsTextRingsAndEnds) {
+  const StopCase cases[] = {
+      {"configuration missing", nullptr, nullptr, "", 15,
+       "** Make sure that the file <wayplan.cfg> is in the current directory! **", 0, 1, 3000},
+      {"airport list missing", "x\nnone.txt\n", nullptr, "", 15,
+       "************ File not found ! ************", 0, 1, 3000},
+      {"airport list line malformed", "x\nairports.txt\n", "AAA  Alpha Field 1000 2000 100\n",
+       "key <Enter>\n", 13, "*** Format Error found in file airports.txt ! ***", 0, 1, 0},
+      {"scenery file missing", "gone.bgl\nx\nairports.txt\n", twoAirports, "line aaa\nline bbb\n",
+       15, "************ File not found ! ************", 0, 1, 3000},
+      {"departure and destination on one point", "x\nairports.txt\n", twoAirports,
+       "line aaa\nline aaa\n", 13, "*** No Route possible between Departure and Destination ! ***",
+       0, 1, 3000},
+      {"no memory for the navaids", "x\nairports.txt\n", twoAirports, "line aaa\nline bbb\n", 10,
+       "Not enough Memory - start again and do not use as many nodes ...", 0, 1, 3000, 600},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.config) dir.write("wayplan.cfg", c.config);
+    if (c.airports) dir.write("airports.txt", c.airports);
+    ScriptRun run(c.script, nullptr, c.storeBudget);
+    const RunResult result = run.run();
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.note;
+    EXPECT_EQ(stripped(testing::screenRows(run.machine())[c.screenRow - 1])
+                  .substr(0, std::string(c.text).size()),
+              c.text);
+    EXPECT_EQ(run.machine().text.bells, c.bells);
+    EXPECT_EQ(run.backend().pausedMilliseconds(), c.pausedMs);
+  }
+}
+
+TEST(Stops, GraphicsRegistrationRefusalEndsWithExitCode1) {
+  TempDir dir;
+  ModelSurface::FontRefusal refusal;
+  ScriptRun run("");
+  const RunResult result = run.run();
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string row = testing::screenRows(run.machine())[5];
+  EXPECT_EQ(row.substr(0, 7), "Small: ");
+  EXPECT_EQ(run.machine().mouse.calls, 0u);  // registration comes before the mouse reset
+}
+
+TEST(Stops, WithoutAMouseTheResetIsTheOnlyMouseCall) {
+  TempDir dir;
+  ScriptRun run("");
+  run.run();
+  EXPECT_EQ(run.machine().mouse.calls, 1u);
+}
+
+}  // namespace
+}  // namespace wayplan
