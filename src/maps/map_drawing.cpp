@@ -1,0 +1,135 @@
+#include "maps/map_drawing.h"
+
+#include <algorithm>
+#include <string>
+
+#include "flow/mouse_gateway.h"
+#include "platform/rounding.h"
+
+namespace wayplan {
+
+namespace {
+
+constexpr int colorBlue = 1;
+constexpr int colorRed = 4;
+constexpr int colorBrown = 6;
+constexpr int colorLightGrey = 7;
+constexpr int mapCharSize = 4;
+
+// The repeat rule: a start ident met again later marks the first mark as a repeat, an end
+// ident met earlier marks the second. It never takes away the last mark that carries the start
+// ident, so the map always has its start mark and the list is never emptied.
+void dropRepeatedEnds(ScreenMarkList& marks, const Ident& startIdent, const Ident& endIdent) {
+  if (marks.size() < 2) return;
+  bool startRepeat = false;
+  bool endRepeat = false;
+  bool startBeyondSecond = false;
+  std::size_t position = 0;
+  const std::size_t lastPosition = marks.size() - 1;
+  for (const ScreenMark& m : marks) {
+    if (position > 0 && m.ident == startIdent) startRepeat = true;
+    if (position > 1 && m.ident == startIdent) startBeyondSecond = true;
+    if (position < lastPosition && m.ident == endIdent) endRepeat = true;
+    ++position;
+  }
+  if (startRepeat && endRepeat) {
+    marks.pop_front();
+    if (startBeyondSecond) marks.pop_front();
+  } else if (startRepeat) {
+    marks.pop_front();
+  } else if (endRepeat) {
+    marks.erase(std::next(marks.begin()));
+  }
+}
+
+std::string firstChars(const std::string& digits, std::size_t count) {
+  return digits.substr(0, count);
+}
+
+}  // namespace
+
+void drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
+             ProgramValues& values) {
+  Surface& surface = platform.surface;
+  const int s = values.mapSide;
+  const int maxX = surface.maxX();
+
+  surface.setBackgroundColor(colorLightGrey);
+  values.startIdent = marks.empty() ? Ident() : marks.front().ident;
+  values.endIdent = marks.empty() ? Ident() : marks.back().ident;
+  dropRepeatedEnds(marks, values.startIdent, values.endIdent);
+
+  surface.setViewport(0, 0, s, s, true);
+  surface.setTextStyle(mapCharSize);
+  surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
+  for (const ScreenMark& m : marks) {
+    surface.putPixel(m.x, m.y, colorBlue);
+    surface.putPixel(m.x, m.y + 1, colorBlue);
+    surface.putPixel(m.x + 1, m.y, colorBlue);
+    surface.putPixel(m.x + 1, m.y + 1, colorBlue);
+    const bool endPoint = m.ident == values.startIdent || m.ident == values.endIdent;
+    surface.setColor(endPoint ? colorRed : colorBlue);
+    if (m.x > 5 && m.y > 5 && m.x < s - 5 && m.y < s - 15)
+      surface.outTextXY(m.x + 8, m.y + 2, m.ident.view());
+  }
+  if (!marks.empty()) {
+    surface.setColor(colorRed);
+    surface.outTextXY(marks.front().x + 8, marks.front().y + 2, marks.front().ident.view());
+  }
+  surface.setColor(colorBlue);
+
+  surface.setViewport(0, 0, maxX, s, true);
+  surface.line(s - 120, s - 10, s - 20, s - 10);
+  surface.line(s - 120, s - 12, s - 120, s - 8);
+  surface.line(s - 20, s - 12, s - 20, s - 8);
+
+  const std::int64_t eastSpan = static_cast<std::int64_t>(area.maxEast) - area.minEast;
+  const std::int64_t nm =
+      roundHalfEven(static_cast<double>(100 * eastSpan) / static_cast<double>(std::max(s, 1)) /
+                    values.mapGridUnitsPerNm);
+  const std::string nmText = firstChars(std::to_string(nm), 4);
+
+  surface.setTextJustify(HorizontalJustify::left, VerticalJustify::top);
+  const std::string freeText = firstChars(std::to_string(platform.store.freeBytes()), 6);
+  surface.outTextXY(s + 15, s - 110, freeText + " Bytes free");
+
+  surface.setViewport(s - 115, s - 22, s - 15, s - 12, true);
+  surface.clearViewport();
+  surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::bottom);
+  surface.outTextXY(45, 8, nmText + " nm");
+
+  surface.setViewport(0, 0, maxX, s, true);
+  surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
+}
+
+void drawMapFrame(Surface& surface, int mapSide) {
+  surface.rectangle(0, 0, mapSide, mapSide);
+}
+
+CrossHair showStartCursor(Platform& platform, const ProgramValues& values,
+                          const ScreenMarkList& marks) {
+  CrossHair crossHair;
+  const ScreenMark* start = nullptr;
+  for (const ScreenMark& m : marks)
+    if (m.ident == values.startIdent) {
+      start = &m;
+      break;
+    }
+  if (start == nullptr) return crossHair;
+
+  if (values.mousePresent) {
+    showMousePointer(platform.mouse);
+    moveMousePointer(platform.mouse, start->x, start->y);
+    return crossHair;
+  }
+  Surface& surface = platform.surface;
+  const int s = values.mapSide;
+  crossHair.columnImage = surface.getImage(start->x, 0, start->x, s);
+  crossHair.rowImage = surface.getImage(0, start->y, s, start->y);
+  surface.setColor(colorBrown);
+  surface.line(start->x, 0, start->x, s);
+  surface.line(0, start->y, s, start->y);
+  return crossHair;
+}
+
+}  // namespace wayplan

@@ -1,0 +1,323 @@
+#include "maps/map_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flow/driver.h"
+#include "maps/recording_surface.h"
+#include "support/harness.h"
+
+namespace wayplan {
+namespace {
+
+using testing::RecordingSurface;
+using testing::ScriptRun;
+using testing::TempDir;
+using Text = RecordingSurface::Text;
+
+// A graphics screen whose surface calls are recorded, with the values the driver sets.
+struct MapScreen {
+  explicit MapScreen(const std::string& script = "")
+      : run(script), surface(run.platform().surface), platform{run.platform().console,
+                                                               surface,
+                                                               run.platform().mouse,
+                                                               run.platform().files,
+                                                               run.platform().clock,
+                                                               run.platform().printer,
+                                                               run.platform().store} {
+    surface.enterGraphics();
+    values.mapSide = static_cast<std::int16_t>(surface.maxY());
+    marks.clear();
+  }
+
+  void add(const char* ident, int x, int y) {
+    ScreenMark m;
+    m.ident = ident;
+    m.x = static_cast<std::int16_t>(x);
+    m.y = static_cast<std::int16_t>(y);
+    marks.push_back(m);
+  }
+
+  std::string idents() const {
+    std::string text;
+    for (const ScreenMark& m : marks) text += m.ident.str() + " ";
+    return text;
+  }
+
+  // Texts written inside the map square, in order.
+  std::vector<Text> labels() const {
+    std::vector<Text> result;
+    for (const Text& t : surface.texts)
+      if (t.viewport == RecordingSurface::Viewport{0, 0, values.mapSide, values.mapSide, true})
+        result.push_back(t);
+    return result;
+  }
+
+  int s() const { return values.mapSide; }
+
+  TempDir dir;
+  ScriptRun run;
+  RecordingSurface surface;
+  Platform platform;
+  ProgramValues values;
+  ScreenMarkList marks = makeRecordList<ScreenMark>(run.platform().store);
+};
+
+// Whether the raster surface keeps pixels yet; its pixel checks wait for it.
+bool surfaceKeepsPixels(Surface& surface) {
+  const int before = surface.getPixel(0, 0);
+  surface.putPixel(0, 0, 5);
+  const bool kept = surface.getPixel(0, 0) == 5;
+  surface.putPixel(0, 0, before);
+  return kept;
+}
+
+#define REQUIRE_RASTER(surface) \
+  if (!surfaceKeepsPixels(surface)) GTEST_SKIP() << "the raster surface keeps no pixels yet"
+
+constexpr AreaBounds exampleArea{970, 1432, 1820, 2282};
+
+struct RepeatCase {
+  const char* name;
+  std::vector<const char*> idents;
+  const char* kept;
+  const char* redHeadLabel;  // the label step 6 writes again in red
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RepeatRule : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RepeatRule, DropsRepeatedEndsButNeverTheStartMark) {
+  MapScreen screen;
+  int x = 20;
+  for (const char* ident : GetParam().idents) screen.add(ident, x += 40, 100);
+  const std::string first = GetParam().idents.front();
+  const std::string last = GetParam().idents.back();
+  drawMap(screen.platform, exampleArea, screen.marks, screen.values);
+  EXPECT_EQ(screen.idents(), GetParam().kept);
+  EXPECT_EQ(screen.values.startIdent.str(), first);
+  EXPECT_EQ(screen.values.endIdent.str(), last);
+  const auto labels = screen.labels();
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(labels.back().text, GetParam().redHeadLabel);
+  EXPECT_EQ(labels.back().color, 4);
+}
+
+const RepeatCase repeatCases[] = {
+    {"NoRepeatsKeepsAll", {"A", "X", "B"}, "A X B ", "A"},
+    {"StartRepeatedDropsTheFirst", {"A", "X", "A", "B"}, "X A B ", "X"},
+    {"EndRepeatedDropsTheSecond", {"A", "B", "X", "B"}, "A X B ", "A"},
+    {"BothRepeatedDropsTheFirstTwo", {"A", "B", "X", "A", "B"}, "X A B ", "X"},
+    // The literal rule would leave no A here; the later A stays as the start mark.
+    {"BothRepeatedKeepsTheOnlyOtherStartMark", {"A", "A", "B", "B"}, "A B B ", "A"},
+    {"TwoMarksOfOneIdentKeepOne", {"A", "A"}, "A ", "A"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Drawing, RepeatRule, ::testing::ValuesIn(repeatCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MapLabels, OnlyMarksInsideTheLabelSquareAreLabelledAndTheEndsAreRed) {
+  MapScreen screen;
+  const int s = screen.s();
+  screen.add("A", 6, 6);         // start, just inside
+  screen.add("W", 5, 100);       // dot only: column 5
+  screen.add("C", 100, 100);     // labelled in blue
+  screen.add("L", 200, s - 15);  // dot only: in the scale strip
+  screen.add("H", 200, s - 16);  // labelled
+  screen.add("R", s - 5, 200);   // dot only: right edge
+  screen.add("Z", 300, 300);     // end
+  drawMap(screen.platform, exampleArea, screen.marks, screen.values);
+
+  struct Expected {
+    const char* text;
+    int x, y, color;
+  };
+  const Expected expected[] = {{"A", 14, 8, 4},
+                               {"C", 108, 102, 1},
+                               {"H", 208, s - 14, 1},
+                               {"Z", 308, 302, 4},
+                               {"A", 14, 8, 4}};
+  const auto labels = screen.labels();
+  ASSERT_EQ(labels.size(), std::size(expected));
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(labels[i].text, expected[i].text) << i;
+    EXPECT_EQ(labels[i].x, expected[i].x) << i;
+    EXPECT_EQ(labels[i].y, expected[i].y) << i;
+    EXPECT_EQ(labels[i].color, expected[i].color) << i;
+    EXPECT_EQ(labels[i].charSize, 4) << i;
+    EXPECT_EQ(labels[i].horizontal, HorizontalJustify::centre) << i;
+    EXPECT_EQ(labels[i].vertical, VerticalJustify::top) << i;
+  }
+}
+
+TEST(MapLabels, TheStartLabelIsWrittenAgainEvenOffTheMap) {
+  MapScreen screen;
+  screen.add("DEP  ", 642, 100);
+  screen.add("DST  ", 300, 300);
+  drawMap(screen.platform, exampleArea, screen.marks, screen.values);
+  const auto labels = screen.labels();
+  ASSERT_EQ(labels.size(), 2u);
+  EXPECT_EQ(labels[0].text, "DST  ");
+  EXPECT_EQ(labels[1].text, "DEP  ");
+  EXPECT_EQ(labels[1].x, 650);
+  EXPECT_EQ(labels[1].y, 102);
+}
+
+struct ScaleCase {
+  const char* name;
+  const char* screenMode;
+  std::int32_t width;
+  double gridUnitsPerNm;
+  const char* text;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ScaleBar : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScaleBar, ShowsTheBarLengthInNauticalMiles) {
+  const ScaleCase& c = GetParam();
+  MapScreen screen(std::string("screen ") + c.screenMode + "\n");
+  screen.values.mapGridUnitsPerNm = c.gridUnitsPerNm;
+  screen.add("A", 100, 100);
+  screen.add("B", 200, 200);
+  drawMap(screen.platform, AreaBounds{0, c.width, -c.width / 2, c.width - c.width / 2},
+          screen.marks, screen.values);
+  const int s = screen.s();
+  const RecordingSurface::Viewport box{s - 115, s - 22, s - 15, s - 12, true};
+  const Text* found = nullptr;
+  for (const Text& t : screen.surface.texts)
+    if (t.viewport == box) found = &t;
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->text, c.text);
+  EXPECT_EQ(found->x, 45);
+  EXPECT_EQ(found->y, 8);
+  EXPECT_EQ(found->horizontal, HorizontalJustify::centre);
+  EXPECT_EQ(found->vertical, VerticalJustify::bottom);
+  ASSERT_EQ(screen.surface.clears.size(), 1u);
+  EXPECT_EQ(screen.surface.clears[0], box);
+}
+
+const ScaleCase scaleCases[] = {
+    {"Width462At72", "640x480", 462, 7.2, "13 nm"},
+    {"Width462At74", "640x480", 462, 7.4, "13 nm"},
+    {"TenTimesAsWide", "640x480", 4620, 7.2, "134 nm"},
+    {"LongFiguresKeepTheirFirstFourDigits", "640x480", 462000, 7.2, "1339 nm"},
+    {"BeyondThirtyTwoBitProducts", "640x480", 2000000000, 7.2, "5799 nm"},
+    {"SmallScreen", "640x200", 462, 7.2, "32 nm"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Drawing, ScaleBar, ::testing::ValuesIn(scaleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FreeBytes, ShowsWhatTheRecordStoreHasLeft) {
+  MapScreen screen;
+  screen.add("A", 100, 100);
+  screen.add("B", 200, 200);
+  RecordStore& store = screen.platform.store;
+  ASSERT_TRUE(store.take(store.freeBytes() - 300000));
+  drawMap(screen.platform, exampleArea, screen.marks, screen.values);
+  const int s = screen.s();
+  const Text* found = nullptr;
+  for (const Text& t : screen.surface.texts)
+    if (t.text.find("Bytes free") != std::string::npos) found = &t;
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->text, "300000 Bytes free");
+  EXPECT_EQ(found->x, s + 15);
+  EXPECT_EQ(found->y, s - 110);
+  EXPECT_EQ(found->horizontal, HorizontalJustify::left);
+  EXPECT_EQ(found->vertical, VerticalJustify::top);
+  EXPECT_EQ(found->viewport, (RecordingSurface::Viewport{0, 0, 639, s, true}));
+}
+
+TEST(DrawMap, LeavesTheStateTheFrameAndPanelsBuildOn) {
+  MapScreen screen;
+  screen.add("A", 100, 100);
+  screen.add("B", 200, 200);
+  drawMap(screen.platform, exampleArea, screen.marks, screen.values);
+  EXPECT_EQ(screen.surface.viewport,
+            (RecordingSurface::Viewport{0, 0, screen.surface.maxX(), screen.s(), true}));
+  EXPECT_EQ(screen.surface.horizontal, HorizontalJustify::centre);
+  EXPECT_EQ(screen.surface.vertical, VerticalJustify::top);
+  EXPECT_EQ(screen.surface.color(), 1);
+  EXPECT_EQ(screen.surface.background, 7);
+}
+
+TEST(DrawMapPixels, DotsScaleBarAndFrameAreBlue) {
+  MapScreen screen;
+  REQUIRE_RASTER(screen.surface);
+  const int s = screen.s();
+  screen.add("A", 100, 120);
+  screen.add("B", 5, 200);
+  drawMap(screen.platform, exampleArea, screen.marks, screen.values);
+  drawMapFrame(screen.surface, s);
+  Surface& g = screen.surface;
+  for (auto [x, y] : {std::pair{100, 120}, {101, 120}, {100, 121}, {101, 121}, {5, 200}, {6, 201}})
+    EXPECT_EQ(g.getPixel(x, y), 1) << x << "," << y;
+  for (int x = s - 120; x <= s - 20; ++x) EXPECT_EQ(g.getPixel(x, s - 10), 1) << x;
+  for (int y = s - 12; y <= s - 8; ++y) EXPECT_EQ(g.getPixel(s - 120, y), 1) << y;
+  // The label box, cleared after the bar is drawn, takes the top pixel of the right tick.
+  EXPECT_EQ(g.getPixel(s - 20, s - 12), 7);
+  for (int y = s - 11; y <= s - 8; ++y) EXPECT_EQ(g.getPixel(s - 20, y), 1) << y;
+  for (int i = 0; i <= s; ++i) {
+    EXPECT_EQ(g.getPixel(i, 0), 1) << i;
+    EXPECT_EQ(g.getPixel(0, i), 1) << i;
+    EXPECT_EQ(g.getPixel(s, i), 1) << i;
+  }
+}
+
+TEST(StartCursor, WithAMouseMovesThePointerOntoTheStartMark) {
+  MapScreen screen("mouse present\n");
+  ASSERT_TRUE(resetMouse(screen.platform));
+  screen.values.mousePresent = true;
+  screen.values.startIdent = "A";
+  screen.add("X", 10, 10);
+  screen.add("A", 150, 220);
+  screen.add("A", 300, 300);
+  const auto before = screen.run.machine().raster.pixels;
+  const CrossHair crossHair = showStartCursor(screen.platform, screen.values, screen.marks);
+  const MouseState& mouse = screen.run.machine().mouse;
+  EXPECT_EQ(mouse.visibility, 0);
+  EXPECT_EQ(mouse.x, 150);
+  EXPECT_EQ(mouse.y, 220);
+  EXPECT_TRUE(crossHair.columnImage.pixels.empty());
+  EXPECT_TRUE(crossHair.rowImage.pixels.empty());
+  EXPECT_EQ(screen.run.machine().raster.pixels, before);
+}
+
+TEST(StartCursor, WithoutAMouseDrawsTheCrossHairAndKeepsWhatWasUnderIt) {
+  MapScreen screen;
+  REQUIRE_RASTER(screen.surface);
+  ASSERT_FALSE(resetMouse(screen.platform));
+  const int s = screen.s();
+  screen.values.startIdent = "A";
+  screen.add("X", 10, 10);
+  screen.add("A", 150, 220);
+  Surface& g = screen.surface;
+  g.putPixel(150, 40, 1);
+  g.putPixel(60, 220, 4);
+  const CrossHair crossHair = showStartCursor(screen.platform, screen.values, screen.marks);
+  EXPECT_EQ(screen.run.machine().mouse.calls, 1u);  // only the reset
+  ASSERT_EQ(crossHair.columnImage.width, 1);
+  ASSERT_EQ(crossHair.columnImage.height, s + 1);
+  ASSERT_EQ(crossHair.rowImage.width, s + 1);
+  ASSERT_EQ(crossHair.rowImage.height, 1);
+  EXPECT_EQ(crossHair.columnImage.pixels[40], 1);
+  EXPECT_EQ(crossHair.rowImage.pixels[60], 4);
+  for (int i = 0; i <= s; ++i) {
+    EXPECT_EQ(g.getPixel(150, i), 6) << i;
+    EXPECT_EQ(g.getPixel(i, 220), 6) << i;
+  }
+  EXPECT_EQ(g.getPixel(s + 1, 220), 0);
+  EXPECT_EQ(g.color(), 6);
+}
+
+}  // namespace
+}  // namespace wayplan
