@@ -1,0 +1,105 @@
+// Prints the time to build the screen marks of a map and to draw it, with 20 000 navaids in the
+// area, over the model surface of the scripted back end.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "maps/map_area.h"
+#include "maps/map_drawing.h"
+#include "platform/posix_files.h"
+#include "platform/scripted/scripted_backend.h"
+#include "platform/session.h"
+#include "platform/system_services.h"
+
+using namespace wayplan;
+using Timer = std::chrono::steady_clock;
+
+namespace {
+
+double millisecondsSince(Timer::time_point start) {
+  return std::chrono::duration<double, std::milli>(Timer::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  constexpr int navaids = 20000;
+  constexpr int rounds = 25;
+
+  ScriptedBackend backend(parseScript("screen 640x480\n"));
+  PosixFiles files;
+  FixedClock clock(backend.script().clock);
+  SpoolerPrinter printer;
+  // Room for the chain and the marks of every round; the program's own budget holds far fewer.
+  Session session(backend, files, clock, printer, 64u << 20);
+  Platform& platform = session.platform();
+
+  WaypointList chain = makeRecordList<Waypoint>(platform.store);
+  std::mt19937 random(4);
+  std::uniform_int_distribution<int> north(10000, 14000), east(20000, 24000);
+  std::uniform_int_distribution<int> letter('A', 'Z');
+  Waypoint start;
+  start.ident = "DEP  ";
+  start.north = 10000;
+  start.east = 20000;
+  chain.push_back(start);
+  for (int i = 0; i < navaids; ++i) {
+    Waypoint w;
+    const char id[] = {static_cast<char>(letter(random)),
+                       static_cast<char>(letter(random)),
+                       static_cast<char>(letter(random)),
+                       ' ',
+                       ' ',
+                       0};
+    w.ident = id;
+    w.north = north(random);
+    w.east = east(random);
+    w.range = 40;
+    w.frequency = 113.1;
+    chain.push_back(w);
+  }
+  // The start and end ident repeated in the chain: the repeat rule has to look at every mark.
+  Waypoint repeat = start;
+  repeat.north = 12000;
+  chain.push_back(repeat);
+  Waypoint end;
+  end.ident = "DST  ";
+  end.north = 14000;
+  end.east = 24000;
+  chain.push_back(end);
+
+  ProgramValues values;
+  platform.surface.enterGraphics();
+  values.mapSide = static_cast<std::int16_t>(platform.surface.maxY());
+  const AreaBounds area = computeMapArea(platform, chain);
+
+  std::vector<double> buildTimes, drawTimes, cursorTimes;
+  for (int round = 0; round < rounds; ++round) {
+    platform.surface.setViewport(0, 0, platform.surface.maxX(), platform.surface.maxY(), true);
+    platform.surface.clearViewport();
+    auto t = Timer::now();
+    ScreenMarkList marks = buildScreenMarks(platform, chain, area, values);
+    buildTimes.push_back(millisecondsSince(t));
+    t = Timer::now();
+    drawMap(platform, area, marks, values);
+    drawMapFrame(platform.surface, values.mapSide);
+    drawTimes.push_back(millisecondsSince(t));
+    t = Timer::now();
+    const CrossHair crossHair = showStartCursor(platform, values, marks);
+    cursorTimes.push_back(millisecondsSince(t));
+  }
+
+  std::printf("map of %d navaids, 640x480, median of %d rounds\n", navaids + 3, rounds);
+  std::printf("  buildScreenMarks        %8.3f ms\n", median(buildTimes));
+  std::printf("  drawMap + frame         %8.3f ms\n", median(drawTimes));
+  std::printf("  showStartCursor         %8.3f ms\n", median(cursorTimes));
+  std::printf("  marks + map together    %8.3f ms\n", median(buildTimes) + median(drawTimes));
+  return 0;
+}
