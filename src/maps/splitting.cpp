@@ -1,0 +1,111 @@
+#include "maps/splitting.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "flow/mouse_gateway.h"
+#include "flow/text_screens.h"
+#include "platform/program_end.h"
+#include "platform/rounding.h"
+
+namespace wayplan {
+
+namespace {
+
+bool carriedAfterFirst(const WaypointList& chain, const Ident& nodeId) {
+  return chain.size() > 1 && std::any_of(std::next(chain.begin()), chain.end(),
+                                         [&](const Waypoint& w) { return w.ident == nodeId; });
+}
+
+bool carriedByMark(const ScreenMarkList& marks, const Ident& nodeId) {
+  return std::any_of(marks.begin(), marks.end(),
+                     [&](const ScreenMark& m) { return m.ident == nodeId; });
+}
+
+char readUpper(Console& console) {
+  return upperAscii(static_cast<char>(console.readKey()));
+}
+
+// Unlinks every waypoint after the first that carries the ID, except one directly following an
+// unlinked one (it is never tested), and hands back the last one unlinked.
+WaypointList unlinkNodes(WaypointList& chain, const Ident& nodeId) {
+  WaypointList unlinked(chain.get_allocator());
+  auto p = chain.begin();
+  while (p != chain.end() && std::next(p) != chain.end()) {
+    const auto q = std::next(p);
+    if (q->ident == nodeId) unlinked.splice(unlinked.end(), chain, q);
+    ++p;
+  }
+  return unlinked;
+}
+
+}  // namespace
+
+bool askSplit(Platform& platform, const ScreenMarkList& marks, const WaypointList& chain,
+              const ProgramValues& values, Ident& nodeId) {
+  Surface& surface = platform.surface;
+  Console& console = platform.console;
+  const int side = values.mapSide;
+  const int h = static_cast<int>(roundHalfEven(side / 30.0));
+  const int x0 = side + 15;
+  bool pointerHidden = false;
+  for (;;) {
+    bool splitFlag = false;
+    const Image saved = surface.getImage(side + 10, 10 * h, surface.maxX(), 15 * h);
+    surface.setColor(6);
+    surface.outTextXY(x0, 12 * h, "Split Map (Y/N)? ");
+    const char answer = static_cast<char>(console.readKey());
+    if (answer == '#') {
+      surface.leaveGraphics();
+      throw ProgramEnd{exitNormal, {}};
+    }
+    const char upper = upperAscii(answer);
+    surface.outTextXY(x0 + 108, 12 * h, std::string(1, upper));
+    if (upper == 'Y') {
+      surface.outTextXY(x0, 15 * h, "Insert ID, then <CR>");
+      splitFlag = true;
+      surface.outTextXY(x0, 13 * h, "At Node: ");
+      nodeId.clear();
+      for (int i = 1; i <= 3; ++i) {
+        const char c = readUpper(console);
+        nodeId.push_back(c);
+        surface.outTextXY(x0 + 6 * (i + 9), 13 * h, std::string(1, c));
+      }
+      while (console.readKey() != keyEnter) {
+      }
+      surface.outTextXY(x0, 15 * h, std::string(21, ' '));
+      nodeId = nodeId.padded();
+      // One hide per dialogue: a second one after a wrong ID would leave the pointer hidden on
+      // every later map, since each map shows it only once.
+      if (values.mousePresent && !pointerHidden) {
+        hideMousePointer(platform.mouse);
+        pointerHidden = true;
+      }
+    }
+    surface.putImage(side + 10, 10 * h, saved);
+    surface.setColor(15);
+    if (carriedByMark(marks, nodeId) && carriedAfterFirst(chain, nodeId)) return splitFlag;
+  }
+}
+
+void splitSheet(Platform& platform, const Ident& nodeId, MapSheetList& sheets) {
+  WaypointList& chain = *sheets.chains.back();
+  if (!carriedAfterFirst(chain, nodeId)) return;
+
+  WaypointList copy(chain.get_allocator());
+  for (const Waypoint& waypoint : chain)
+    if (!appendRecord(copy, waypoint))
+      stopFromGraphics(platform, copy.empty() ? memoryMessageMaps : memoryMessageNodes);
+
+  WaypointList unlinked = unlinkNodes(chain, nodeId);
+  chain.splice(chain.end(), unlinked, std::prev(unlinked.end()));
+
+  WaypointList unlinkedCopies = unlinkNodes(copy, nodeId);
+  copy.splice(copy.begin(), unlinkedCopies, std::prev(unlinkedCopies.end()));
+
+  sheets.ownedChains.push_back(std::move(copy));
+  sheets.chains.push_back(&sheets.ownedChains.back());
+}
+
+}  // namespace wayplan

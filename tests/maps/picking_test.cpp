@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "flow/driver.h"
+#include "flow/mouse_gateway.h"
+#include "flow/text_screens.h"
+#include "maps/crosshair_index.h"
+#include "maps/picking.h"
+#include "platform/program_end.h"
+#include "support/harness.h"
+
+namespace wayplan {
+namespace {
+
+using testing::ScriptRun;
+using testing::TempDir;
+
+// Records what picking draws, with the pointer's visibility at each route line; images are
+// tagged with the rectangle they were taken from, so a test can see what is put back where.
+class RecordingSurface : public Surface {
+ public:
+  explicit RecordingSurface(const Machine& machine) : machine_(machine) {}
+
+  struct Line {
+    int x1, y1, x2, y2, color, pointerVisibility;
+    bool operator==(const Line&) const = default;
+  };
+  struct Circle {
+    int x, y, radius, color;
+    bool operator==(const Circle&) const = default;
+  };
+  std::vector<Line> lines;
+  std::vector<Circle> circles;
+  std::vector<std::string> images;  // "get x1,y1" and "put x,y <- x1,y1"
+  int viewportRight = -1;
+
+  int registerDriver(std::string_view) override { return 0; }
+  int registerFont(std::string_view) override { return 0; }
+  std::string errorText(int) const override { return {}; }
+  void enterGraphics() override {}
+  void leaveGraphics() override {}
+  bool inGraphics() const override { return true; }
+  int maxX() const override { return 639; }
+  int maxY() const override { return 479; }
+  void setViewport(int, int, int x2, int, bool) override { viewportRight = x2; }
+  void clearViewport() override {}
+  void setBackgroundColor(int) override {}
+  void setColor(int color) override { color_ = color; }
+  int color() const override { return color_; }
+  void putPixel(int, int, int) override {}
+  int getPixel(int, int) const override { return 0; }
+  void line(int x1, int y1, int x2, int y2) override {
+    lines.push_back({x1, y1, x2, y2, color_, machine_.mouse.visibility});
+  }
+  void rectangle(int, int, int, int) override {}
+  void circle(int x, int y, int radius) override { circles.push_back({x, y, radius, color_}); }
+  void setTextStyle(int) override {}
+  void setTextJustify(HorizontalJustify, VerticalJustify) override {}
+  void outTextXY(int, int, std::string_view) override {}
+  int textWidth(std::string_view) const override { return 0; }
+  int textHeight(std::string_view) const override { return 0; }
+  std::uint32_t imageSize(int, int, int, int) const override { return 0; }
+  Image getImage(int x1, int y1, int x2, int y2) const override {
+    const std::string tag = std::to_string(x1) + "," + std::to_string(y1);
+    const_cast<RecordingSurface*>(this)->images.push_back("get " + tag);
+    return taggedImage(x2 - x1 + 1, y2 - y1 + 1, tag);
+  }
+  void putImage(int x, int y, const Image& image) override {
+    images.push_back("put " + std::to_string(x) + "," + std::to_string(y) + " <- " +
+                     std::string(image.pixels.begin(), image.pixels.end()));
+  }
+
+  static Image taggedImage(int width, int height, const std::string& tag) {
+    return Image{width, height, std::vector<std::uint8_t>(tag.begin(), tag.end())};
+  }
+
+ private:
+  const Machine& machine_;
+  int color_ = 15;
+};
+
+constexpr std::int16_t side = 479;
+
+// The map of the keyboard and mouse cases: F is the start point; O lies off the map to the east
+// (column maxX + 3) and P off it to the south (row S + 3); E shares B's row but comes first.
+std::vector<ScreenMark> standardMarks() {
+  return {{"F    ", 100, 300, 50}, {"A    ", 200, 200, 40}, {"E    ", 400, 250, 30},
+          {"B    ", 300, 250, 20}, {"C    ", 300, 100, 10}, {"O    ", 642, 150, 60},
+          {"P    ", 150, 482, 70}};
+}
+
+// One map picked over a script, with the start cursor placed as the map drawing leaves it.
+class PickRun {
+ public:
+  PickRun(const std::string& script, const std::vector<ScreenMark>& marks)
+      : run_(script),
+        surface_(run_.machine()),
+        platform_{run_.platform().console, surface_,
+                  run_.platform().mouse,   run_.platform().files,
+                  run_.platform().clock,   run_.platform().printer,
+                  run_.platform().store},
+        marks_(makeRecordList<ScreenMark>(run_.platform().store)) {
+    for (const ScreenMark& mark : marks) marks_.push_back(mark);
+    values_.mapSide = side;
+    values_.startIdent = marks.front().ident;
+    values_.mousePresent = resetMouse(platform_);
+    const ScreenMark& start = marks.front();
+    if (values_.mousePresent) {
+      showMousePointer(platform_.mouse);
+      moveMousePointer(platform_.mouse, start.x, start.y);
+    } else {
+      crossHair_.columnImage = RecordingSurface::taggedImage(1, side + 1, "start column");
+      crossHair_.rowImage = RecordingSurface::taggedImage(side + 1, 1, "start row");
+    }
+  }
+
+  std::vector<std::string> pick() {
+    const WaypointList picked = pickWaypoints(platform_, values_, marks_, crossHair_);
+    std::vector<std::string> idents;
+    for (const Waypoint& w : picked) {
+      idents.push_back(w.ident.str());
+      EXPECT_TRUE(w.airway.empty());
+      EXPECT_EQ(w.north, 0);
+      EXPECT_EQ(w.frequency, 0.0);
+      EXPECT_EQ(w.range, 0);
+    }
+    return idents;
+  }
+
+  RecordingSurface& surface() { return surface_; }
+  ScriptRun& run() { return run_; }
+  Platform& platform() { return platform_; }
+
+ private:
+  TempDir dir_;
+  ScriptRun run_;
+  RecordingSurface surface_;
+  Platform platform_;
+  ScreenMarkList marks_;
+  ProgramValues values_;
+  CrossHair crossHair_;
+};
+
+std::vector<std::string> idents(std::initializer_list<const char*> names) {
+  std::vector<std::string> result;
+  for (const char* name : names)
+    result.push_back(std::string(name) + std::string(5 - std::strlen(name), ' '));
+  return result;
+}
+
+// The index must find what the walk finds: the same line and the first mark in list order on
+// it, wrapping at both ends of the signed 16-bit range.
+TEST(CrossHairIndex, FindsWhatThePlainWalkFinds) {
+  struct Spread {
+    const char* name;
+    int low, high;
+  };
+  const Spread spreads[] = {{"crowded screen", 0, 40},
+                            {"map and off-map lines", 0, 645},
+                            {"whole 16-bit range", -32768, 32767}};
+  std::mt19937 random(5);
+  RecordStore store;
+  for (const Spread& spread : spreads) {
+    SCOPED_TRACE(spread.name);
+    std::uniform_int_distribution<int> position(spread.low, spread.high);
+    for (int set = 0; set < 12; ++set) {
+      ScreenMarkList marks = makeRecordList<ScreenMark>(store);
+      const int count = 1 + set * 3;
+      for (int i = 0; i < count; ++i)
+        marks.push_back({std::to_string(i), static_cast<std::int16_t>(position(random)),
+                         static_cast<std::int16_t>(position(random)), 0});
+      const CrossHairIndex index(marks);
+      std::vector<std::int16_t> starts = {-32768, 32767, 0};
+      for (const ScreenMark& mark : marks) starts.push_back(mark.x);
+      for (int i = 0; i < 8; ++i) starts.push_back(static_cast<std::int16_t>(position(random)));
+      for (const MarkAxis axis : {MarkAxis::column, MarkAxis::row})
+        for (const std::int16_t from : starts)
+          for (const int direction : {+1, -1}) {
+            const auto expected = walkToMarkLine(marks, axis, from, direction);
+            const auto actual = index.step(axis, from, direction);
+            ASSERT_TRUE(expected && actual);
+            ASSERT_EQ(actual->position, expected->position) << from << " " << direction;
+            ASSERT_EQ(actual->ident, expected->ident) << from << " " << direction;
+          }
+    }
+  }
+  const ScreenMarkList none = makeRecordList<ScreenMark>(store);
+  EXPECT_FALSE(CrossHairIndex(none).step(MarkAxis::column, 0, 1));
+  EXPECT_FALSE(walkToMarkLine(none, MarkAxis::row, 0, -1));
+}
+
+struct PickCase {
+  const char* name;
+  const char* script;
+  std::vector<std::string> picked;
+};
+
+TEST(KeyboardPicking, PicksTheCurrentIdentWithEnter) {
+  const PickCase cases[] = {
+      {"leaving at once keeps the start point", "key #\n", idents({"F"})},
+      {"<CR> before the first step picks nothing new", "key <Enter>\nkey <Enter>\nkey #\n",
+       idents({"F"})},
+      {"direct repeats refused, A-B-A kept",
+       "key <Right>\nkey <Right>\nkey <Enter>\nkey <Enter>\nkey <Right>\nkey <Enter>\n"
+       "key <Left>\nkey <Enter>\nkey #\n",
+       idents({"F", "A", "B", "A"})},
+      {"other keys are ignored",
+       "key <Right>\nkey <Right>\nkey a\nkey <Home>\nkey <Enter>\nkey #\n", idents({"F", "A"})},
+      {"a column takes its first mark, a row its first mark",
+       "key <Right>\nkey <Right>\nkey <Right>\nkey <Enter>\nkey <Up>\nkey <Enter>\nkey #\n",
+       idents({"F", "B", "E"})},
+      {"off-map marks are reached by stepping and picked; beyond them nothing moves",
+       "key <Right>\nkey <Right>\nkey <Right>\nkey <Right>\nkey <Right>\nkey <Enter>\n"
+       "key <Right>\nkey <Enter>\nkey <Down>\nkey <Enter>\nkey <Down>\nkey <Enter>\nkey #\n",
+       idents({"F", "O", "P"})},
+      {"left from the leftmost column wraps to the rightmost", "key <Left>\nkey <Enter>\nkey #\n",
+       idents({"F", "O"})},
+      {"up from the top row wraps to the bottom row",
+       "key <Up>\nkey <Up>\nkey <Up>\nkey <Up>\nkey <Up>\nkey <Enter>\nkey #\n",
+       idents({"F", "P"})},
+  };
+  for (const PickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickRun run(c.script, standardMarks());
+    EXPECT_EQ(run.pick(), c.picked);
+    EXPECT_EQ(run.run().backend().eventsLeft(), 0u);
+    EXPECT_EQ(run.surface().viewportRight, 639);
+  }
+}
+
+TEST(KeyboardPicking, DrawsRouteLinesAndMovesTheCrossHairOverItsSavedStrips) {
+  PickRun run("key <Enter>\nkey <Right>\nkey <Down>\nkey <Enter>\nkey #\n", standardMarks());
+  run.pick();
+  using Line = RecordingSurface::Line;
+  const std::vector<Line> expected = {
+      {100, 300, 100, 300, 14, -1},  // <CR> before a step: a line of one point
+      {150, 0, 150, side, 6, -1},    // column to P's column
+      {0, 482, side, 482, 6, -1},    // row to P's row, off the map
+      {100, 300, 150, 482, 14, -1},  // the route line to the cross-hair
+  };
+  EXPECT_EQ(run.surface().lines, expected);
+  const std::vector<std::string> images = {"put 100,0 <- start column", "get 150,0",
+                                           "put 0,300 <- start row",    "get 0,482",
+                                           "put 150,0 <- 150,0",        "put 0,482 <- 0,482"};
+  EXPECT_EQ(run.surface().images, images);
+}
+
+TEST(KeyboardPicking, SpaceTogglesTheRangeCirclesNearTheCrossHair) {
+  using Circle = RecordingSurface::Circle;
+  const std::vector<ScreenMark> marks = {
+      {"F    ", 100, 300, 50}, {"G    ", 102, 298, 25}, {"A    ", 200, 200, 40}};
+  struct CircleCase {
+    const char* name;
+    const char* script;
+    std::vector<Circle> circles;
+  };
+  const CircleCase cases[] = {
+      {"two marks near the cross-hair get different colours",
+       "key <Space>\nkey #\n",
+       {{100, 300, 50, 15}, {102, 298, 25, 7}}},
+      {"each press flips",
+       "key <Space>\nkey <Space>\nkey #\n",
+       {{100, 300, 50, 15}, {102, 298, 25, 7}, {100, 300, 50, 15}, {102, 298, 25, 7}}},
+      {"a single mark is drawn and wiped",
+       "key <Right>\nkey <Right>\nkey <Up>\nkey <Up>\nkey <Space>\n"
+       "key <Space>\nkey <Space>\nkey #\n",
+       {{200, 200, 40, 15}, {200, 200, 40, 7}, {200, 200, 40, 15}}},
+      {"no mark within 2 pixels: nothing", "key <Right>\nkey <Right>\nkey <Space>\nkey #\n", {}},
+  };
+  for (const CircleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickRun run(c.script, marks);
+    run.pick();
+    EXPECT_EQ(run.surface().circles, c.circles);
+    EXPECT_EQ(run.run().backend().pausedMilliseconds(),
+              100 * static_cast<long long>(c.circles.size()));
+  }
+}
+
+TEST(KeyboardPicking, BreakEndsTheProgram) {
+  PickRun run("key <Right>\nkey <Break>\n", standardMarks());
+  try {
+    run.pick();
+    FAIL() << "the program went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 255);
+  }
+}
+
+TEST(MousePicking, PicksMarksUnderTheLeftButton) {
+  // The first mouse event is the pointer's position when the map starts.
+  const PickCase cases[] = {
+      {"within 6 pixels of the start mark picks it", "mouse present\nmove 106 294\npress both\n",
+       idents({"F"})},
+      {"further off picks nothing: the list stays empty",
+       "mouse present\nmove 107 300\npress both\n",
+       {}},
+      {"a held button picks each mark once, A-B-A kept",
+       "mouse present\nmove 100 300\nmove 201 199\npress left\nmove 202 200\nmove 303 247\n"
+       "move 200 200\nrelease\npress both\n",
+       idents({"F", "A", "B", "A"})},
+      {"a click on empty space picks nothing",
+       "mouse present\nmove 100 300\nmove 250 250\n"
+       "press left\nrelease\npress both\n",
+       idents({"F"})},
+      {"the pointer on the last column or row reaches off-map marks",
+       "mouse present\nmove 100 300\nmove 639 152\npress left\nrelease\nmove 152 479\n"
+       "press left\nrelease\npress both\n",
+       idents({"F", "O", "P"})},
+      {"4 pixels short of an off-map mark is too far",
+       "mouse present\nmove 100 300\nmove 638 150\npress left\nrelease\npress both\n",
+       idents({"F"})},
+  };
+  for (const PickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickRun run(c.script, standardMarks());
+    EXPECT_EQ(run.pick(), c.picked);
+    EXPECT_EQ(run.run().backend().eventsLeft(), 0u);
+    EXPECT_EQ(run.surface().viewportRight, 639);
+  }
+}
+
+TEST(MousePicking, DrawsEachLegWithThePointerHidden) {
+  PickRun run(
+      "mouse present\nmove 100 300\nmove 250 250\npress left\nrelease\nmove 200 200\n"
+      "press left\nrelease\npress both\n",
+      standardMarks());
+  EXPECT_EQ(run.pick(), idents({"F", "A"}));
+  using Line = RecordingSurface::Line;
+  const std::vector<Line> expected = {{100, 300, 250, 250, 14, -1}, {250, 250, 200, 200, 14, -1}};
+  EXPECT_EQ(run.surface().lines, expected);
+  EXPECT_EQ(run.run().machine().mouse.visibility, 0);
+}
+
+TEST(MousePicking, RightButtonTogglesOnlyWhenReleasedAfterTheCircle) {
+  PickRun run(
+      "mouse present\nmove 100 300\nmove 201 201\npress right\nrelease\n"
+      "press right\ndump held\nrelease\npress right\nrelease\npress right\nrelease\n"
+      "move 400 400\npress right\nrelease\npress both\n",
+      standardMarks());
+  EXPECT_EQ(run.pick(), idents({"F"}));
+  using Circle = RecordingSurface::Circle;
+  const std::vector<Circle> expected = {
+      {200, 200, 40, 15}, {200, 200, 40, 7}, {200, 200, 40, 7}, {200, 200, 40, 15}};
+  EXPECT_EQ(run.surface().circles, expected);
+  EXPECT_TRUE(run.surface().lines.empty());
+}
+
+struct RouteCase {
+  const char* name;
+  std::vector<std::vector<std::string>> maps;
+  std::vector<std::string> route;
+};
+
+TEST(AppendPicked, JoinsTheMapsAtTheirCommonPoint) {
+  const RouteCase cases[] = {
+      {"one map", {{"F", "A", "D"}}, {"F", "A", "D"}},
+      {"two maps meeting at X", {{"F", "A", "X"}, {"X", "B", "D"}}, {"F", "A", "X", "B", "D"}},
+      {"a map ended short of its end point", {{"F", "A"}, {"X", "B", "D"}}, {"F", "X", "B", "D"}},
+      {"a later map with nothing picked replaces nothing",
+       {{"F", "A", "X"}, {}, {"Y", "D"}},
+       {"F", "A", "Y", "D"}},
+      {"nothing on the first map: the next map's picks are appended",
+       {{}, {"X", "B", "D"}},
+       {"X", "B", "D"}},
+      {"nothing anywhere", {{}, {}}, {}},
+  };
+  for (const RouteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ScriptRun run("");
+    RecordStore& store = run.platform().store;
+    WaypointList route = makeRecordList<Waypoint>(store);
+    std::uint8_t mapNumber = 1;
+    for (const auto& map : c.maps) {
+      WaypointList picked = makeRecordList<Waypoint>(store);
+      for (const std::string& ident : map) {
+        Waypoint w;
+        w.ident = ident;
+        picked.push_back(w);
+      }
+      appendPicked(run.platform(), mapNumber++, picked, route);
+    }
+    std::vector<std::string> result;
+    for (const Waypoint& w : route) result.push_back(w.ident.str());
+    EXPECT_EQ(result, c.route);
+  }
+}
+
+TEST(Picking, StopsWhenThePicksFindNoMemory) {
+  PickRun run("key #\n", standardMarks());
+  RecordStore& store = run.platform().store;
+  ASSERT_TRUE(store.take(store.freeBytes()));
+  try {
+    run.pick();
+    FAIL() << "no stop";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 0);
+  }
+  EXPECT_NE(testing::screenRows(run.run().machine())[9].find(memoryMessageNodes),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace wayplan
