@@ -5,7 +5,7 @@
 set -euo pipefail
 
 required=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev hershey-fonts-data)
-optional=(libsdl2-dev libchafa-dev)
+optional=(libsdl2-dev console-data libchafa-dev)
 testing=(tmux xvfb xauth libsixel-dev kbd clang libclang-rt-14-dev python3)
 
 packages=("${required[@]}" "${optional[@]}" "${testing[@]}")
