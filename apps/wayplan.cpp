@@ -1,7 +1,82 @@
 // wayplan: the planner in a window or a terminal.
-#include <iostream>
+#include <unistd.h>
 
-int main() {
-  std::cerr << "wayplan: no presentation is built yet\n";
-  return 2;
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "flow/driver.h"
+#include "platform/posix_files.h"
+#include "platform/program_end.h"
+#include "platform/session.h"
+#include "platform/system_services.h"
+#include "platform/terminal/terminal_backend.h"
+#include "platform/window_choice.h"
+
+namespace {
+
+constexpr int exitInternalError = 70;
+
+constexpr const char* usage =
+    "usage: wayplan [--terminal | --help | --version]\n"
+    "Plans a flight route from the scenery files named in wayplan.cfg in the current directory.\n"
+    "  --terminal  run in this terminal even when a desktop window can be opened\n"
+    "  --help      show this help\n"
+    "  --version   show the version\n"
+    "Environment: WAYPLAN_GRAPHICS=kitty|sixel|text chooses how maps are shown in a terminal,\n"
+    "WAYPLAN_MOUSE=off turns the mouse off in a terminal.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace wayplan;
+  bool forceTerminal = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help") {
+      std::cout << usage;
+      return exitNormal;
+    }
+    if (argument == "--version") {
+      std::cout << "wayplan " << WAYPLAN_VERSION << "\n";
+      return exitNormal;
+    }
+    if (argument == "--terminal") {
+      forceTerminal = true;
+      continue;
+    }
+    std::cerr << "wayplan: unknown argument '" << argument << "'\n" << usage;
+    return exitUsage;
+  }
+
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::cerr << "wayplan: standard input and output must be a terminal\n";
+    return exitUsage;
+  }
+  RunResult result;
+  {
+    std::unique_ptr<Backend> backend;
+    if (!forceTerminal) backend = openWindowBackend();
+    if (!backend) {
+      try {
+        backend = std::make_unique<TerminalBackend>();
+      } catch (const RuntimeFault& fault) {
+        std::cerr << runtimeReport(fault.code, fault.what) << "\n";
+        return fault.code;
+      }
+    }
+    PosixFiles files;
+    SystemClock clock;
+    SpoolerPrinter printer;
+    Session session(*backend, files, clock, printer);
+    try {
+      result = runProgram(session.platform());
+    } catch (
+        const std::exception& error) {  // unwound, so files are closed and the terminal restored
+      result = {exitInternalError, std::string("wayplan: internal error: ") + error.what()};
+    }
+  }
+  if (!result.note.empty()) std::cerr << result.note << "\n";
+  return result.exitCode;
 }

@@ -1,0 +1,168 @@
+#include "platform/terminal/frames.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/model/cp437.h"
+
+namespace wayplan {
+
+namespace {
+
+constexpr char32_t upperHalfBlock = U'\u2580';
+
+std::vector<std::string> wrapWords(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find(' ', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(pos, end - pos);
+    pos = end + 1;
+    while (static_cast<int>(word.size()) > width) {
+      if (!line.empty()) lines.push_back(std::move(line));
+      line.clear();
+      lines.push_back(word.substr(0, static_cast<std::size_t>(width)));
+      word.erase(0, static_cast<std::size_t>(width));
+    }
+    if (line.empty())
+      line = word;
+    else if (static_cast<int>(line.size() + 1 + word.size()) <= width)
+      line += " " + word;
+    else {
+      lines.push_back(std::move(line));
+      line = word;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+SurfaceLayout fitSurface(int surfaceWidth, int surfaceHeight, int terminalColumns, int terminalRows,
+                         int cellWidth, int cellHeight) {
+  SurfaceLayout layout;
+  layout.surfaceWidth = surfaceWidth;
+  layout.surfaceHeight = surfaceHeight;
+  layout.cellWidth = cellWidth;
+  layout.cellHeight = cellHeight;
+  const long long availableWide = static_cast<long long>(std::max(terminalColumns, 1)) * cellWidth;
+  const long long availableHigh = static_cast<long long>(std::max(terminalRows, 1)) * cellHeight;
+  if (availableWide * surfaceHeight <= availableHigh * surfaceWidth) {
+    layout.unitsWide = static_cast<int>(availableWide);
+    layout.unitsHigh = static_cast<int>(availableWide * surfaceHeight / surfaceWidth);
+  } else {
+    layout.unitsHigh = static_cast<int>(availableHigh);
+    layout.unitsWide = static_cast<int>(availableHigh * surfaceWidth / surfaceHeight);
+  }
+  layout.unitsWide = std::max(layout.unitsWide, 1);
+  layout.unitsHigh = std::max(layout.unitsHigh, 1);
+  layout.columns = (layout.unitsWide + cellWidth - 1) / cellWidth;
+  layout.rows = (layout.unitsHigh + cellHeight - 1) / cellHeight;
+  return layout;
+}
+
+void SurfaceLayout::cellToPixel(int column, int row, int& x, int& y) const {
+  const long long ux = (column - left) * cellWidth + cellWidth / 2;
+  const long long uy = (row - top) * cellHeight + cellHeight / 2;
+  x = static_cast<int>(std::clamp<long long>(ux * surfaceWidth / unitsWide, 0, surfaceWidth - 1));
+  y = static_cast<int>(std::clamp<long long>(uy * surfaceHeight / unitsHigh, 0, surfaceHeight - 1));
+}
+
+CellGrid textFrame(const TextScreen& screen, int columns, int rows) {
+  CellGrid grid(std::max(columns, TextScreen::columns), std::max(rows, TextScreen::rows));
+  for (int y = 1; y <= TextScreen::rows; ++y)
+    for (int x = 1; x <= TextScreen::columns; ++x) {
+      const Cell& cell = screen.at(x, y);
+      grid.at(x - 1, y - 1) =
+          TermCell{cp437ToUnicode(cell.ch), static_cast<std::uint8_t>(cell.fg & 15),
+                   static_cast<std::uint8_t>(cell.bg & 7)};
+    }
+  return grid;
+}
+
+TermCursor textCursor(const TextScreen& screen) {
+  return {true, screen.cursorX - 1, screen.cursorY - 1};
+}
+
+CellGrid tooSmallFrame(int columns, int rows) {
+  CellGrid grid(std::max(columns, 1), std::max(rows, 1));
+  const std::string need = std::to_string(minimumColumns) + " x " + std::to_string(minimumRows);
+  // The fullest text that fits.
+  const std::string texts[] = {
+      "WayPlan needs a terminal of at least " + need + " characters. This one has " +
+          std::to_string(columns) + " x " + std::to_string(rows) + ": please make it larger.",
+      "WayPlan needs a terminal of at least " + need + ".",
+      "Terminal too small: " + need,
+      "Need " + need,
+      std::to_string(minimumColumns) + "x" + std::to_string(minimumRows),
+  };
+  std::vector<std::string> lines;
+  for (const std::string& text : texts) {
+    lines = wrapWords(text, grid.width);
+    std::size_t longestWord = 0;
+    for (std::size_t pos = 0; pos <= text.size();) {
+      const std::size_t end = std::min(text.find(' ', pos), text.size());
+      longestWord = std::max(longestWord, end - pos);
+      pos = end + 1;
+    }
+    if (static_cast<int>(lines.size()) <= grid.height &&
+        static_cast<int>(longestWord) <= grid.width)
+      break;
+  }
+  const int top = std::max(0, (grid.height - static_cast<int>(lines.size())) / 2);
+  for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < grid.height; ++i) {
+    const int left = std::max(0, (grid.width - static_cast<int>(lines[i].size())) / 2);
+    for (std::size_t k = 0; k < lines[i].size() && left + static_cast<int>(k) < grid.width; ++k)
+      grid.at(left + static_cast<int>(k), top + static_cast<int>(i)).ch =
+          static_cast<unsigned char>(lines[i][k]);
+  }
+  return grid;
+}
+
+SurfaceLayout halfBlockLayout(const Raster& raster, int columns, int rows) {
+  return fitSurface(raster.width, raster.height, columns, rows, 1, 2);
+}
+
+CellGrid halfBlockFrame(const Raster& raster, int columns, int rows) {
+  CellGrid grid(columns, rows);
+  const SurfaceLayout layout = halfBlockLayout(raster, columns, rows);
+  const auto pick = [&](int ux, int uy) -> std::uint8_t {
+    const int x0 = ux * raster.width / layout.unitsWide;
+    const int x1 = std::max(x0 + 1, (ux + 1) * raster.width / layout.unitsWide);
+    const int y0 = uy * raster.height / layout.unitsHigh;
+    const int y1 = std::max(y0 + 1, (uy + 1) * raster.height / layout.unitsHigh);
+    std::array<int, 16> counts{};
+    for (int y = y0; y < std::min(y1, raster.height); ++y) {
+      const std::uint8_t* row = raster.pixels.data() + static_cast<std::size_t>(y) * raster.width;
+      for (int x = x0; x < std::min(x1, raster.width); ++x) ++counts[row[x] & 15];
+    }
+    int majority = 0;
+    for (int c = 1; c < 16; ++c)
+      if (counts[c] > counts[majority]) majority = c;
+    // A line across the cell covers about as many pixels as the cell is wide or high.
+    const int lineCover = std::max(1, std::min(x1 - x0, y1 - y0) * 2 / 3);
+    int standout = -1;
+    for (int c = 0; c < 16; ++c)
+      if (c != majority && counts[c] >= lineCover && (standout < 0 || counts[c] > counts[standout]))
+        standout = c;
+    return static_cast<std::uint8_t>(standout >= 0 ? standout : majority);
+  };
+  for (int row = 0; row < layout.rows && row < rows; ++row)
+    for (int column = 0; column < layout.columns && column < columns; ++column) {
+      const std::uint8_t upper = pick(column, row * 2);
+      const std::uint8_t lower = row * 2 + 1 < layout.unitsHigh ? pick(column, row * 2 + 1) : 0;
+      TermCell& cell = grid.at(layout.left + column, layout.top + row);
+      if (upper == lower)
+        cell = TermCell{U' ', upper, lower};
+      else
+        cell = TermCell{upperHalfBlock, upper, lower};
+    }
+  return grid;
+}
+
+}  // namespace wayplan

@@ -1,0 +1,125 @@
+#include "platform/terminal/screen_encoder.h"
+
+#include <array>
+
+#include "platform/model/cp437.h"
+
+namespace wayplan {
+
+namespace {
+
+// Console colour order (blue before red) to ANSI order (red before blue).
+constexpr std::array<int, 8> ansiOrder = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Rewriting a few unchanged cells is shorter than a cursor move.
+constexpr int maxRewrittenGap = 3;
+
+void appendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
+
+char32_t printable(char32_t ch) {
+  if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0) || ch > 0x10FFFF || (ch >= 0xD800 && ch < 0xE000))
+    return U'?';
+  return ch;
+}
+
+}  // namespace
+
+int sgrForeground(std::uint8_t color) {
+  if (color == terminalDefaultColor) return 39;
+  return (color < 8 ? 30 : 90) + ansiOrder[color & 7];
+}
+
+int sgrBackground(std::uint8_t color) {
+  if (color == terminalDefaultColor) return 49;
+  return (color < 8 ? 40 : 100) + ansiOrder[color & 7];
+}
+
+void ScreenEncoder::moveTo(int x, int y, std::string& out) {
+  if (cursorKnown_ && curX_ == x && curY_ == y) return;
+  out += "\x1b[";
+  appendNumber(out, y + 1);
+  if (x > 0) {
+    out += ';';
+    appendNumber(out, x + 1);
+  }
+  out += 'H';
+  cursorKnown_ = true;
+  curX_ = x;
+  curY_ = y;
+}
+
+void ScreenEncoder::setPen(const TermCell& cell, std::string& out) {
+  const bool fgSame = penKnown_ && penFg_ == cell.fg;
+  const bool bgSame = penKnown_ && penBg_ == cell.bg;
+  if (fgSame && bgSame) return;
+  out += "\x1b[";
+  if (!fgSame) appendNumber(out, sgrForeground(cell.fg));
+  if (!fgSame && !bgSame) out += ';';
+  if (!bgSame) appendNumber(out, sgrBackground(cell.bg));
+  out += 'm';
+  penKnown_ = true;
+  penFg_ = cell.fg;
+  penBg_ = cell.bg;
+}
+
+void ScreenEncoder::put(const TermCell& cell, int x, int y, std::string& out) {
+  moveTo(x, y, out);
+  setPen(cell, out);
+  appendUtf8(out, printable(cell.ch));
+  shown_.at(x, y) = cell;
+  // Autowrap is off, but the column after the last one is not a place to count on.
+  if (x + 1 >= shown_.width)
+    cursorKnown_ = false;
+  else
+    ++curX_;
+}
+
+void ScreenEncoder::resetPen(std::string& out) {
+  out += "\x1b[0m";
+  penKnown_ = true;
+  penFg_ = terminalDefaultColor;
+  penBg_ = terminalDefaultColor;
+}
+
+void ScreenEncoder::encode(const CellGrid& frame, const TermCursor& cursor, std::string& out) {
+  if (!known_ || shown_.width != frame.width || shown_.height != frame.height) {
+    resetPen(out);
+    out += "\x1b[H\x1b[2J";
+    shown_ = CellGrid(frame.width, frame.height);
+    cursorKnown_ = true;
+    curX_ = 0;
+    curY_ = 0;
+    known_ = true;
+  }
+  for (int y = 0; y < frame.height; ++y) {
+    int x = 0;
+    while (x < frame.width) {
+      if (frame.at(x, y) == shown_.at(x, y)) {
+        ++x;
+        continue;
+      }
+      if (cursorKnown_ && curY_ == y && x > curX_ && x - curX_ <= maxRewrittenGap) {
+        bool samePen = penKnown_;
+        for (int g = curX_; g < x && samePen; ++g)
+          samePen = frame.at(g, y).fg == penFg_ && frame.at(g, y).bg == penBg_;
+        if (samePen)
+          for (int g = curX_; g < x; ++g) put(frame.at(g, y), g, y, out);
+      }
+      put(frame.at(x, y), x, y, out);
+      ++x;
+    }
+  }
+  const bool inside =
+      cursor.x >= 0 && cursor.y >= 0 && cursor.x < frame.width && cursor.y < frame.height;
+  const bool show = cursor.visible && inside;
+  if (show) moveTo(cursor.x, cursor.y, out);
+  if (!cursorStateKnown_ || show != cursorShown_) {
+    out += show ? "\x1b[?25h" : "\x1b[?25l";
+    cursorShown_ = show;
+    cursorStateKnown_ = true;
+  }
+}
+
+}  // namespace wayplan

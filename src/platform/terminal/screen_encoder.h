@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wayplan {
+
+// The terminal's own default colour (SGR 39 / 49), for cells outside the model's screen.
+inline constexpr std::uint8_t terminalDefaultColor = 255;
+
+// One character cell as the terminal shows it: a Unicode character and colours 0-15 of the
+// console palette (or terminalDefaultColor).
+struct TermCell {
+  char32_t ch = U' ';
+  std::uint8_t fg = terminalDefaultColor;
+  std::uint8_t bg = terminalDefaultColor;
+  friend bool operator==(const TermCell&, const TermCell&) = default;
+};
+
+// A whole terminal frame, 0-based, row by row.
+struct CellGrid {
+  int width = 0;
+  int height = 0;
+  std::vector<TermCell> cells;
+
+  CellGrid() = default;
+  CellGrid(int w, int h) : width(w), height(h), cells(static_cast<std::size_t>(w) * h) {}
+  TermCell& at(int x, int y) { return cells[static_cast<std::size_t>(y) * width + x]; }
+  const TermCell& at(int x, int y) const { return cells[static_cast<std::size_t>(y) * width + x]; }
+};
+
+struct TermCursor {
+  bool visible = false;
+  int x = 0, y = 0;  // 0-based cell
+};
+
+// The SGR parameter for a console colour as text (30-37/90-97) or background (40-47/100-107).
+int sgrForeground(std::uint8_t color);
+int sgrBackground(std::uint8_t color);
+
+// Turns frames into the bytes that bring a terminal from the frame it shows to the next one,
+// writing only the cells that changed. Characters below U+0020 and U+007F-U+009F never reach the
+// terminal: they are shown as '?'.
+class ScreenEncoder {
+ public:
+  // Forgets what the terminal shows: the next frame clears the screen and is drawn whole.
+  void invalidate() {
+    known_ = false;
+    cursorStateKnown_ = false;
+    penKnown_ = false;
+  }
+  // Appends to `out` what turns the shown frame into `frame` with the cursor as given.
+  void encode(const CellGrid& frame, const TermCursor& cursor, std::string& out);
+  // Appends the bytes that reset colours, so that later text uses the terminal's defaults.
+  void resetPen(std::string& out);
+
+ private:
+  void moveTo(int x, int y, std::string& out);
+  void setPen(const TermCell& cell, std::string& out);
+  void put(const TermCell& cell, int x, int y, std::string& out);
+
+  bool known_ = false;
+  CellGrid shown_;
+  bool cursorKnown_ = false;
+  int curX_ = 0, curY_ = 0;
+  bool penKnown_ = false;
+  std::uint8_t penFg_ = 0, penBg_ = 0;
+  bool cursorShown_ = true;
+  bool cursorStateKnown_ = false;
+};
+
+}  // namespace wayplan
