@@ -1,15 +1,69 @@
-// Placeholder implementation: replaced by the full raster surface.
 #include "platform/model/model_surface.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/model/raster_line.h"
+#include "platform/rounding.h"
 
 namespace wayplan {
 
-void ModelSurface::changed() {
-  ++machine_.raster.version;
-  backend_.present(machine_);
+namespace {
+
+constexpr std::string_view driverLabels[] = {"CGA", "EGA/VGA", "Herc", "AT&T", "PC 3270"};
+constexpr std::string_view fontLabel = "Small";
+constexpr int defaultCharSize = 4;
+constexpr int minCharSize = 1;
+constexpr int maxCharSize = 10;
+// Keeps the ellipse's decision terms (about 4 rx^2 ry^2) inside 64 bits.
+constexpr int maxEllipseRadius = 32767;
+
+int fontRefusals = 0;
+
+}  // namespace
+
+ModelSurface::FontRefusal::FontRefusal() {
+  ++fontRefusals;
 }
-int ModelSurface::registerDriver(std::string_view) { return 0; }
-int ModelSurface::registerFont(std::string_view) { return 0; }
-std::string ModelSurface::errorText(int) const { return "No error"; }
+ModelSurface::FontRefusal::~FontRefusal() {
+  --fontRefusals;
+}
+
+ModelSurface::ModelSurface(Machine& machine, Backend& backend)
+    : machine_(machine),
+      backend_(backend),
+      viewRight_(machine.raster.width - 1),
+      viewBottom_(machine.raster.height - 1),
+      font_(defaultCharSize) {}
+
+int ModelSurface::registerDriver(std::string_view label) {
+  for (std::size_t i = 0; i < std::size(driverLabels); ++i)
+    if (label == driverLabels[i]) return static_cast<int>(i);
+  return resultUnknownDriver;
+}
+
+int ModelSurface::registerFont(std::string_view label) {
+  if (label != fontLabel) return resultUnknownFont;
+  if (fontRefusals > 0 || strokedFontTable.glyphs.empty() || strokedFontTable.points.empty())
+    return resultFontMissing;
+  return resultOk;
+}
+
+std::string ModelSurface::errorText(int result) const {
+  switch (result) {
+    case resultOk:
+      return "No error";
+    case resultUnknownDriver:
+      return "Graphics driver not built in";
+    case resultFontMissing:
+      return "Font file not found";
+    case resultUnknownFont:
+      return "Font not built in";
+    default:
+      return "Graphics error " + std::to_string(result);
+  }
+}
+
 void ModelSurface::enterGraphics() {
   const GraphicsSize size = backend_.graphicsSize();
   machine_.raster.resize(size.width, size.height);
@@ -17,42 +71,235 @@ void ModelSurface::enterGraphics() {
   viewTop_ = 0;
   viewRight_ = size.width - 1;
   viewBottom_ = size.height - 1;
+  clipping_ = true;
   color_ = 15;
   background_ = 0;
+  horizontal_ = HorizontalJustify::left;
+  vertical_ = VerticalJustify::top;
+  if (font_.charSize() != defaultCharSize) font_ = StrokedFont(defaultCharSize);
   machine_.graphics = true;
-  changed();
+  backend_.present(machine_);  // resize has bumped the version
 }
+
 void ModelSurface::leaveGraphics() {
   if (!machine_.graphics) return;
   machine_.graphics = false;
-  changed();
+  backend_.present(machine_);
 }
+
+ModelSurface::ScreenRect ModelSurface::clipRect(bool toViewport) const {
+  ScreenRect rect{0, 0, machine_.raster.width - 1, machine_.raster.height - 1};
+  if (toViewport) {
+    rect.left = std::max<std::int64_t>(rect.left, viewLeft_);
+    rect.top = std::max<std::int64_t>(rect.top, viewTop_);
+    rect.right = std::min<std::int64_t>(rect.right, viewRight_);
+    rect.bottom = std::min<std::int64_t>(rect.bottom, viewBottom_);
+  }
+  return rect;
+}
+
+ModelSurface::Canvas ModelSurface::canvas() {
+  return Canvas{machine_.raster.pixels.data(), machine_.raster.width, viewLeft_, viewTop_,
+                clipRect(clipping_)};
+}
+
+void ModelSurface::changed() {
+  ++machine_.raster.version;
+  backend_.present(machine_);
+}
+
 void ModelSurface::setViewport(int x1, int y1, int x2, int y2, bool clip) {
   viewLeft_ = x1;
   viewTop_ = y1;
   viewRight_ = x2;
   viewBottom_ = y2;
-  clip_ = clip;
+  clipping_ = clip;
 }
-void ModelSurface::clearViewport() {}
-void ModelSurface::setBackgroundColor(int color) { background_ = color; }
-void ModelSurface::setColor(int color) { color_ = color; }
-void ModelSurface::plot(int, int, int) {}
-void ModelSurface::putPixel(int x, int y, int c) { plot(x, y, c); }
-int ModelSurface::getPixel(int, int) const { return 0; }
-void ModelSurface::line(int, int, int, int) {}
-void ModelSurface::rectangle(int, int, int, int) {}
-void ModelSurface::circle(int, int, int) {}
-void ModelSurface::setTextStyle(int charSize) { charSize_ = charSize; }
-void ModelSurface::setTextJustify(HorizontalJustify h, VerticalJustify v) {
-  horizontal_ = h;
-  vertical_ = v;
+
+void ModelSurface::clearViewport() {
+  // The viewport itself is filled, whether clipping is on or not.
+  const ScreenRect rect = clipRect(true);
+  Raster& raster = machine_.raster;
+  for (std::int64_t y = rect.top; y <= rect.bottom; ++y) {
+    const auto row = raster.pixels.begin() + y * raster.width;
+    std::fill(row + rect.left, row + rect.right + 1, static_cast<std::uint8_t>(background_));
+  }
+  changed();
 }
-void ModelSurface::outTextXY(int, int, std::string_view) {}
-int ModelSurface::textWidth(std::string_view) const { return 0; }
-int ModelSurface::textHeight(std::string_view) const { return 0; }
-std::uint32_t ModelSurface::imageSize(int, int, int, int) const { return 0; }
-Image ModelSurface::getImage(int, int, int, int) const { return {}; }
-void ModelSurface::putImage(int, int, const Image&) {}
+
+void ModelSurface::setBackgroundColor(int color) {
+  background_ = color & 15;
+}
+void ModelSurface::setColor(int color) {
+  color_ = color & 15;
+}
+
+void ModelSurface::putPixel(int x, int y, int color) {
+  canvas().plot(x, y, color & 15);
+  changed();
+}
+
+int ModelSurface::getPixel(int x, int y) const {
+  const std::int64_t sx = std::int64_t{x} + viewLeft_;
+  const std::int64_t sy = std::int64_t{y} + viewTop_;
+  const Raster& raster = machine_.raster;
+  if (sx < 0 || sy < 0 || sx >= raster.width || sy >= raster.height) return 0;
+  return raster.at(static_cast<int>(sx), static_cast<int>(sy));
+}
+
+void ModelSurface::drawLine(const Canvas& canvas, int color, int x1, int y1, int x2, int y2) {
+  // A line wholly on the outer side of one clip edge cannot touch the clip; skipping it spares
+  // the walk along lines far off the screen.
+  const std::int64_t sx1 = x1 + canvas.originX, sx2 = x2 + canvas.originX;
+  const std::int64_t sy1 = y1 + canvas.originY, sy2 = y2 + canvas.originY;
+  const ScreenRect& clip = canvas.clip;
+  if ((sx1 < clip.left && sx2 < clip.left) || (sx1 > clip.right && sx2 > clip.right) ||
+      (sy1 < clip.top && sy2 < clip.top) || (sy1 > clip.bottom && sy2 > clip.bottom))
+    return;
+  forEachLinePixel(x1, y1, x2, y2, [canvas, color](int x, int y) { canvas.plot(x, y, color); });
+}
+
+void ModelSurface::line(int x1, int y1, int x2, int y2) {
+  drawLine(canvas(), color_, x1, y1, x2, y2);
+  changed();
+}
+
+void ModelSurface::rectangle(int x1, int y1, int x2, int y2) {
+  const Canvas target = canvas();
+  drawLine(target, color_, x1, y1, x2, y1);
+  drawLine(target, color_, x2, y1, x2, y2);
+  drawLine(target, color_, x2, y2, x1, y2);
+  drawLine(target, color_, x1, y2, x1, y1);
+  changed();
+}
+
+void ModelSurface::circle(int cx, int cy, int radius) {
+  if (radius < 0) {
+    changed();
+    return;
+  }
+  const Raster& raster = machine_.raster;
+  const Canvas target = canvas();
+  const int color = color_;
+  const auto plot4 = [target, color, cx, cy](std::int64_t x, std::int64_t y) {
+    target.plot(cx + x, cy + y, color);
+    target.plot(cx - x, cy + y, color);
+    target.plot(cx + x, cy - y, color);
+    target.plot(cx - x, cy - y, color);
+  };
+  const std::int64_t yRadius = roundHalfEven(4.0 * raster.height * radius / (3.0 * raster.width));
+
+  if (yRadius == radius) {
+    // Midpoint circle, eight-fold symmetric.
+    std::int64_t x = 0, y = radius, d = 1 - std::int64_t{radius};
+    while (x <= y) {
+      plot4(x, y);
+      plot4(y, x);
+      ++x;
+      if (d < 0) {
+        d += 2 * x + 1;
+      } else {
+        --y;
+        d += 2 * (x - y) + 1;
+      }
+    }
+  } else if (yRadius == 0 || radius > maxEllipseRadius) {
+    // Too flat to have an inside; far beyond any screen otherwise.
+    if (yRadius == 0)
+      for (std::int64_t x = -std::int64_t{radius}; x <= radius; ++x) target.plot(cx + x, cy, color);
+  } else {
+    // Midpoint ellipse with every decision term scaled by 4 to stay in integers.
+    const std::int64_t a2 = std::int64_t{radius} * radius, b2 = yRadius * yRadius;
+    std::int64_t x = 0, y = yRadius;
+    std::int64_t dx = 0, dy = 2 * a2 * y;
+    std::int64_t d = 4 * b2 - 4 * a2 * yRadius + a2;
+    while (dx < dy) {
+      plot4(x, y);
+      ++x;
+      dx += 2 * b2;
+      if (d < 0) {
+        d += 4 * (dx + b2);
+      } else {
+        --y;
+        dy -= 2 * a2;
+        d += 4 * (dx - dy + b2);
+      }
+    }
+    d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
+    while (y >= 0) {
+      plot4(x, y);
+      --y;
+      dy -= 2 * a2;
+      if (d > 0) {
+        d += 4 * (a2 - dy);
+      } else {
+        ++x;
+        dx += 2 * b2;
+        d += 4 * (dx - dy + a2);
+      }
+    }
+  }
+  changed();
+}
+
+void ModelSurface::setTextStyle(int charSize) {
+  const int size = std::clamp(charSize, minCharSize, maxCharSize);
+  if (size != font_.charSize()) font_ = StrokedFont(size);
+}
+
+void ModelSurface::setTextJustify(HorizontalJustify horizontal, VerticalJustify vertical) {
+  horizontal_ = horizontal;
+  vertical_ = vertical;
+}
+
+void ModelSurface::outTextXY(int x, int y, std::string_view text) {
+  const int left = horizontal_ == HorizontalJustify::left ? x : x - font_.textWidth(text) / 2;
+  const int top = vertical_ == VerticalJustify::top ? y : y - (font_.textHeight() - 1);
+  const Canvas target = canvas();
+  const int color = color_;
+  font_.forEachPixel(text, left, top, [target, color](std::int64_t px, std::int64_t py) {
+    target.plot(px, py, color);
+  });
+  changed();
+}
+
+int ModelSurface::textWidth(std::string_view text) const {
+  return font_.textWidth(text);
+}
+int ModelSurface::textHeight(std::string_view) const {
+  return font_.textHeight();
+}
+
+std::uint32_t ModelSurface::imageSize(int x1, int y1, int x2, int y2) const {
+  const std::uint64_t width = std::llabs(std::int64_t{x2} - x1) + 1;
+  const std::uint64_t height = std::llabs(std::int64_t{y2} - y1) + 1;
+  const std::uint64_t size = 4 + 4 * ((width + 7) / 8) * height;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, UINT32_MAX));
+}
+
+Image ModelSurface::getImage(int x1, int y1, int x2, int y2) const {
+  const int left = std::min(x1, x2), right = std::max(x1, x2);
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  Image image;
+  image.width = right - left + 1;
+  image.height = bottom - top + 1;
+  image.pixels.reserve(static_cast<std::size_t>(image.width) * image.height);
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      image.pixels.push_back(static_cast<std::uint8_t>(getPixel(x, y)));
+  return image;
+}
+
+void ModelSurface::putImage(int x, int y, const Image& image) {
+  if (image.width > 0 && image.height > 0 &&
+      image.pixels.size() >= static_cast<std::size_t>(image.width) * image.height) {
+    const Canvas target = canvas();
+    const std::uint8_t* pixel = image.pixels.data();
+    for (int row = 0; row < image.height; ++row)
+      for (int column = 0; column < image.width; ++column)
+        target.plot(std::int64_t{x} + column, std::int64_t{y} + row, *pixel++ & 15);
+  }
+  changed();
+}
 
 }  // namespace wayplan

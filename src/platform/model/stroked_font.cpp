@@ -1,0 +1,82 @@
+#include "platform/model/stroked_font.h"
+
+#include <algorithm>
+
+#include "platform/model/raster_line.h"
+#include "platform/rounding.h"
+
+namespace wayplan {
+
+namespace {
+
+constexpr double capStepsPerCharSize = 1.5;
+// Glyphs are drawn a sixth wider than tall: at seven rows a uniform scale rounds the side
+// bearings away and neighbouring letters touch.
+constexpr double widthFactor = 7.0 / 6.0;
+
+}  // namespace
+
+StrokedFont::StrokedFont(int charSize, const StrokedFontTable& table) : charSize_(charSize) {
+  const int capUnits = std::max(1, table.baseline - table.capTop);
+  scaleY_ = capStepsPerCharSize * charSize / capUnits;
+  scaleX_ = scaleY_ * widthFactor;
+  height_ = scaledY(capUnits) + 1;
+
+  int blank = 0;
+  if (table.firstChar <= ' ' && ' ' - table.firstChar < static_cast<int>(table.glyphs.size())) {
+    const StrokedGlyph& space = table.glyphs[' ' - table.firstChar];
+    blank = space.right - space.left;
+  }
+  for (Glyph& glyph : glyphs_) glyph.advance = blank;
+
+  for (std::size_t index = 0; index < table.glyphs.size(); ++index) {
+    const int code = table.firstChar + static_cast<int>(index);
+    if (code < 0 || code > 255) continue;
+    const StrokedGlyph& source = table.glyphs[index];
+    Glyph& glyph = glyphs_[code];
+    glyph.advance = source.right - source.left;
+    glyph.first = static_cast<std::uint32_t>(pixels_.size());
+
+    // Each glyph is rastered once, relative to its own left bound and the cap line, so it looks
+    // the same wherever it is drawn.
+    std::vector<Offset> pixels;
+    int px = 0, py = 0;
+    for (std::uint32_t i = source.first; i < source.first + source.count; ++i) {
+      const StrokePoint& point = table.points[i];
+      const int x = scaledX(point.x - source.left);
+      const int y = scaledY(point.y - table.capTop);
+      if (point.moveTo) {
+        pixels.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+      } else {
+        forEachLinePixel(px, py, x, y, [&](int lx, int ly) {
+          pixels.push_back({static_cast<std::int16_t>(lx), static_cast<std::int16_t>(ly)});
+        });
+      }
+      px = x;
+      py = y;
+    }
+    std::sort(pixels.begin(), pixels.end(),
+              [](Offset a, Offset b) { return a.dy != b.dy ? a.dy < b.dy : a.dx < b.dx; });
+    pixels.erase(std::unique(pixels.begin(), pixels.end(),
+                             [](Offset a, Offset b) { return a.dx == b.dx && a.dy == b.dy; }),
+                 pixels.end());
+    pixels_.insert(pixels_.end(), pixels.begin(), pixels.end());
+    glyph.count = static_cast<std::uint32_t>(pixels.size());
+  }
+}
+
+int StrokedFont::scaledX(long units) const {
+  return static_cast<int>(roundHalfEven(static_cast<double>(units) * scaleX_));
+}
+
+int StrokedFont::scaledY(long units) const {
+  return static_cast<int>(roundHalfEven(static_cast<double>(units) * scaleY_));
+}
+
+int StrokedFont::textWidth(std::string_view text) const {
+  long units = 0;
+  for (const char c : text) units += glyphs_[static_cast<unsigned char>(c)].advance;
+  return scaledX(units);
+}
+
+}  // namespace wayplan

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace wayplan {
+
+// One vertex of a glyph in font units (y downwards); moveTo starts a new stroke there.
+struct StrokePoint {
+  std::int8_t x = 0, y = 0;
+  bool moveTo = false;
+};
+
+// A glyph: its left and right bound (the advance is right - left) and its vertices in the
+// table's point list.
+struct StrokedGlyph {
+  std::int8_t left = 0, right = 0;
+  std::uint16_t first = 0, count = 0;
+};
+
+// The strokes of the small font for the bytes firstChar, firstChar + 1, ... Generated at build
+// time from a packaged vector font (see cmake/font.cmake).
+struct StrokedFontTable {
+  std::span<const StrokedGlyph> glyphs;
+  std::span<const StrokePoint> points;
+  int firstChar = 32;
+  int capTop = 0;    // the top of the capitals, in font units
+  int baseline = 0;  // the bottom of the capitals
+};
+
+extern const StrokedFontTable strokedFontTable;
+
+// The font rastered at one character size. Capitals are 1.5 pixel steps high per unit of
+// character size (size 4: 6 steps, 7 rows), so the maps' labels read as small 7-row text and
+// every size scales in proportion; a lower-case letter at size 4 advances about 6 pixels. The text
+// box runs from the cap line to the baseline; descenders hang below it. Bytes without a glyph
+// advance like a blank and draw nothing.
+class StrokedFont {
+ public:
+  explicit StrokedFont(int charSize, const StrokedFontTable& table = strokedFontTable);
+
+  int charSize() const { return charSize_; }
+  int textWidth(std::string_view text) const;
+  int textHeight() const { return height_; }
+
+  // Calls plot(x, y) (64-bit coordinates) for every pixel of `text` drawn with its box's top left
+  // corner at (left, top).
+  template <class Plot>
+  void forEachPixel(std::string_view text, int left, int top, Plot&& plot) const {
+    // Locals, not members, in the loop: the caller's byte stores could alias the members and
+    // force them to be reloaded for every pixel.
+    const Offset* const pixels = pixels_.data();
+    long units = 0;
+    for (const char c : text) {
+      const Glyph glyph = glyphs_[static_cast<unsigned char>(c)];
+      const std::int64_t x = std::int64_t{left} + scaledX(units);
+      for (const Offset* p = pixels + glyph.first; p != pixels + glyph.first + glyph.count; ++p)
+        plot(x + p->dx, std::int64_t{top} + p->dy);
+      units += glyph.advance;
+    }
+  }
+
+ private:
+  struct Offset {
+    std::int16_t dx = 0, dy = 0;
+  };
+  struct Glyph {
+    int advance = 0;  // font units
+    std::uint32_t first = 0, count = 0;
+  };
+
+  int scaledX(long units) const;
+  int scaledY(long units) const;
+
+  int charSize_;
+  double scaleX_, scaleY_;  // pixels per font unit
+  int height_;
+  std::array<Glyph, 256> glyphs_{};
+  std::vector<Offset> pixels_;
+};
+
+}  // namespace wayplan
