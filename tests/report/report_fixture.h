@@ -1,0 +1,197 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+#include "platform/files.h"
+#include "platform/program_end.h"
+#include "support/harness.h"
+
+namespace wayplan::testing {
+
+// One route point as the route legs leave it.
+struct RoutePoint {
+  const char* airway;
+  const char* ident;
+  double frequency;
+  std::int16_t radialOut, radialIn;
+  std::int32_t legDistance;
+  std::int16_t range;
+  std::int32_t north, east, height;
+};
+
+inline WaypointList makeRoute(RecordStore& store, const std::vector<RoutePoint>& points) {
+  WaypointList route = makeRecordList<Waypoint>(store);
+  for (const RoutePoint& p : points) {
+    Waypoint w;
+    w.airway = p.airway;
+    w.ident = p.ident;
+    w.frequency = p.frequency;
+    w.radialOut = p.radialOut;
+    w.radialIn = p.radialIn;
+    w.legDistance = p.legDistance;
+    w.range = p.range;
+    w.north = p.north;
+    w.east = p.east;
+    w.height = p.height;
+    EXPECT_TRUE(appendRecord(route, w));
+  }
+  return route;
+}
+
+inline IlsList makeIls(RecordStore& store, const std::vector<IlsStation>& stations) {
+  IlsList list = makeRecordList<IlsStation>(store);
+  for (const IlsStation& s : stations) EXPECT_TRUE(appendRecord(list, s));
+  return list;
+}
+
+inline IlsStation ils(const char* ident, double frequency, double direction, double slope, char dme,
+                      std::int32_t touchdownNorth, std::int32_t touchdownEast) {
+  IlsStation s;
+  s.ident = ident;
+  s.frequency = frequency;
+  s.direction = direction;
+  s.slope = slope;
+  s.dme = dme;
+  s.touchdownNorth = touchdownNorth;
+  s.touchdownEast = touchdownEast;
+  return s;
+}
+
+// Seattle to Portland direct: two airports, one leg.
+inline std::vector<RoutePoint> directRoute() {
+  return {{"V23", "KSEA ", 0.0, 168, 348, 119, 0, 17045, 21632, 429},
+          {"", "KPDX ", 0.0, 0, 0, 0, 0, 16195, 21533, 30}};
+}
+
+// Compares `actual` with tests/golden/report/NAME byte for byte and names the first line that
+// differs. With WAYPLAN_UPDATE_GOLDEN set the file is written instead (to be checked by hand).
+inline void expectGolden(const std::string& actual, const std::string& name) {
+  const auto path = sourceDir() / "tests/golden/report" / name;
+  if (std::getenv("WAYPLAN_UPDATE_GOLDEN")) {
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "missing expected file " << path;
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string expected = text.str();
+  if (actual == expected) return;
+  std::istringstream a(actual), e(expected);
+  std::string lineA, lineE;
+  for (int n = 1;; ++n) {
+    const bool moreA = static_cast<bool>(std::getline(a, lineA));
+    const bool moreE = static_cast<bool>(std::getline(e, lineE));
+    if (!moreA && !moreE) break;
+    if (!moreA || !moreE || lineA != lineE) {
+      ADD_FAILURE() << name << ": line " << n << " differs\n  expected: [" << lineE
+                    << "]\n  actual:   [" << lineA << "]";
+      return;
+    }
+  }
+  ADD_FAILURE() << name << ": the files differ in their line ends";
+}
+
+inline std::vector<std::string> splitCrlf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  for (std::size_t end; (end = text.find("\r\n", pos)) != std::string::npos; pos = end + 2)
+    lines.push_back(text.substr(pos, end - pos));
+  if (pos != text.size()) lines.push_back(text.substr(pos));
+  return lines;
+}
+
+// A disk with room for `capacity` more bytes over all files written through it: the write that
+// overruns writes what fits and fails as a full disk does.
+class FullDiskFiles : public Files {
+ public:
+  FullDiskFiles(Files& inner, std::size_t capacity) : inner_(inner), room_(capacity) {}
+
+  bool canOpenForReading(const std::string& name) override {
+    return inner_.canOpenForReading(name);
+  }
+  std::unique_ptr<TextInput> openText(const std::string& name) override {
+    return inner_.openText(name);
+  }
+  std::unique_ptr<TextOutput> createText(const std::string& name) override {
+    return std::make_unique<Output>(inner_.createText(name), name, room_);
+  }
+  std::unique_ptr<TextOutput> appendText(const std::string& name) override {
+    return std::make_unique<Output>(inner_.appendText(name), name, room_);
+  }
+  std::unique_ptr<ByteInput> openBytes(const std::string& name) override {
+    return inner_.openBytes(name);
+  }
+  void remove(const std::string& name) override { inner_.remove(name); }
+
+ private:
+  class Output : public TextOutput {
+   public:
+    Output(std::unique_ptr<TextOutput> inner, std::string name, std::size_t& room)
+        : inner_(std::move(inner)), name_(std::move(name)), room_(room) {}
+    void write(std::string_view text) override {
+      const std::size_t fits = std::min(text.size(), room_);
+      inner_->write(text.substr(0, fits));
+      room_ -= fits;
+      if (fits < text.size())
+        throw RuntimeFault{ENOSPC, "cannot write " + name_ + " (No space left on device)"};
+    }
+    void writeLine(std::string_view text) override {
+      write(text);
+      write("\r\n");
+    }
+    void close() override { inner_->close(); }
+
+   private:
+    std::unique_ptr<TextOutput> inner_;
+    std::string name_;
+    std::size_t& room_;
+  };
+
+  Files& inner_;
+  std::size_t room_;
+};
+
+// Refuses to open one file for writing, as the file layer does for a read-only file.
+class ReadOnlyFiles : public Files {
+ public:
+  ReadOnlyFiles(Files& inner, std::string readOnly)
+      : inner_(inner), readOnly_(std::move(readOnly)) {}
+  bool canOpenForReading(const std::string& name) override {
+    return inner_.canOpenForReading(name);
+  }
+  std::unique_ptr<TextInput> openText(const std::string& name) override {
+    return inner_.openText(name);
+  }
+  std::unique_ptr<TextOutput> createText(const std::string& name) override {
+    refuse(name);
+    return inner_.createText(name);
+  }
+  std::unique_ptr<TextOutput> appendText(const std::string& name) override {
+    refuse(name);
+    return inner_.appendText(name);
+  }
+  std::unique_ptr<ByteInput> openBytes(const std::string& name) override {
+    return inner_.openBytes(name);
+  }
+  void remove(const std::string& name) override { inner_.remove(name); }
+
+ private:
+  void refuse(const std::string& name) {
+    if (name == readOnly_)
+      throw RuntimeFault{EACCES, "cannot open " + name + " (Permission denied)"};
+  }
+  Files& inner_;
+  std::string readOnly_;
+};
+
+}  // namespace wayplan::testing
