@@ -129,10 +129,10 @@ Estimate computeEstimate(const EstimateInput& input) {
   // Enroute: M = Round((totalDistance - minimumDistance) / cruise speed x 60) minutes, the
   // distance left beside the climb and the descent flown at cruise speed; H4 = M div 60,
   // M4 = M mod 60.
-  const std::int64_t enrouteMinutes = roundHalfAway(
-      static_cast<double>(input.totalDistance -
-                          minimumDistance(fl, input.departureHeight, input.destinationHeight)) /
-      static_cast<double>(speed) * 60);
+  const std::int64_t enrouteMinutes =
+      roundHalfAway((static_cast<double>(input.totalDistance) -
+                     minimumDistance(fl, input.departureHeight, input.destinationHeight)) /
+                    static_cast<double>(speed) * 60);
   durations[enroute] = {enrouteMinutes / 60, enrouteMinutes % 60};
   // Descend: M5 = Round((FL - 40 - ha) / 15) minutes, 0 when negative: 1 500 feet a minute from
   // the flight level down to 4 000 feet above the destination, as the climb counts from 4 000

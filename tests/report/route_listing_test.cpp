@@ -180,6 +180,25 @@ TEST(RouteListing, SpecialKeyAtAPauseIsOneKeyRead) {
   EXPECT_EQ(run.platform().console.readKey(), 'b');
 }
 
+TEST(RouteListing, BreakAtAPauseKeepsWhatWasWritten) {
+  TempDir dir;
+  {
+    ScriptRun run("key <Break>\n");
+    const WaypointList route = testing::makeRoute(run.platform().store, longRoute());
+    const IlsList ils = testing::makeIls(run.platform().store, sfoStations());
+    try {
+      writeRouteListing(run.platform(), ils, route, longRouteTotal);
+      FAIL() << "Ctrl-Break did not end the program";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.code, exitBreak);
+    }
+  }
+  const auto lines = splitCrlf(dir.read("wayplan.lst"));
+  ASSERT_EQ(lines.size(), 25u) << "up to the 20th row, where the screen paused";
+  EXPECT_EQ(lines[24].substr(0, 20), "     V27     PYE    ");
+  EXPECT_EQ(dir.read("wayplan.log"), dir.read("wayplan.lst"));
+}
+
 TEST(RouteListing, LogGrowsRunAfterRunWhileTheListingIsReplaced) {
   TempDir dir;
   const std::string earlier = "report of an older run without a line end";
