@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "flow/driver.h"
+#include "maps/help_panels.h"
+#include "maps/map_area.h"
 #include "maps/recording_surface.h"
+#include "platform/model/png.h"
 #include "support/harness.h"
 
 namespace wayplan {
@@ -317,6 +320,59 @@ TEST(StartCursor, WithoutAMouseDrawsTheCrossHairAndKeepsWhatWasUnderIt) {
   }
   EXPECT_EQ(g.getPixel(s + 1, 220), 0);
   EXPECT_EQ(g.color(), 6);
+}
+
+// Compares the raster with a committed PNG, pixel for pixel; WAYPLAN_UPDATE_GOLDEN=1 rewrites
+// the PNG for a person to look at.
+void expectGoldenRaster(const Raster& actual, const std::string& name) {
+  const std::string path = (testing::sourceDir() / "tests/golden/maps" / name).string();
+  if (std::getenv("WAYPLAN_UPDATE_GOLDEN") != nullptr) {
+    writePng(actual, path);
+    return;
+  }
+  Raster expected;
+  ASSERT_TRUE(readPng(path, expected)) << path;
+  ASSERT_EQ(expected.width, actual.width);
+  ASSERT_EQ(expected.height, actual.height);
+  for (int y = 0; y < expected.height; ++y)
+    for (int x = 0; x < expected.width; ++x)
+      if (expected.at(x, y) != actual.at(x, y))
+        FAIL() << name << ": first differing pixel (" << x << ", " << y << "): expected colour "
+               << int(expected.at(x, y)) << ", actual " << int(actual.at(x, y));
+}
+
+Waypoint point(const char* ident, std::int32_t north, std::int32_t east, std::int16_t range) {
+  Waypoint w;
+  w.ident = ident;
+  w.north = north;
+  w.east = east;
+  w.range = range;
+  w.frequency = range == 0 ? 0.0 : 112.5;
+  return w;
+}
+
+// The first map of a small route as the split loop shows it: marks, frame, split panel and the
+// keyboard cross-hair. Among the navaids: one west of the label square (dot only), one in the
+// scale strip and one east of the area (both off the map).
+TEST(GoldenMap, FirstMapOfAFixtureRoute) {
+  MapScreen screen;
+  REQUIRE_RASTER(screen.surface);
+  Platform& platform = screen.platform;
+  WaypointList chain = makeRecordList<Waypoint>(platform.store);
+  for (const Waypoint& w : {point("EGLL ", 1000, 2000, 0), point("BIG  ", 1080, 2010, 28),
+                            point("OCK  ", 1150, 2120, 40), point("MID  ", 1230, 1960, 35),
+                            point("WES  ", 1300, 1823, 30), point("STR  ", 975, 2150, 20),
+                            point("FAR  ", 1200, 2400, 40), point("ABB  ", 1330, 2075, 60),
+                            point("LFPG ", 1400, 2100, 0)})
+    chain.push_back(w);
+
+  const AreaBounds area = computeMapArea(platform, chain);
+  screen.marks = buildScreenMarks(platform, chain, area, screen.values);
+  drawMap(platform, area, screen.marks, screen.values);
+  drawMapFrame(platform.surface, screen.s());
+  showSplitHelp(platform.surface, screen.s(), screen.values.startIdent);
+  showStartCursor(platform, screen.values, screen.marks);
+  expectGoldenRaster(screen.run.machine().raster, "first_map_fixture.png");
 }
 
 }  // namespace
