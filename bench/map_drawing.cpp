@@ -27,12 +27,11 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-}  // namespace
+struct Figures {
+  double build, draw, cursor;
+};
 
-int main() {
-  constexpr int navaids = 20000;
-  constexpr int rounds = 25;
-
+Figures measure(int navaids, int rounds) {
   ScriptedBackend backend(parseScript("screen 640x480\n"));
   PosixFiles files;
   FixedClock clock(backend.script().clock);
@@ -96,10 +95,25 @@ int main() {
     cursorTimes.push_back(millisecondsSince(t));
   }
 
-  std::printf("map of %d navaids, 640x480, median of %d rounds\n", navaids + 3, rounds);
-  std::printf("  buildScreenMarks        %8.3f ms\n", median(buildTimes));
-  std::printf("  drawMap + frame         %8.3f ms\n", median(drawTimes));
-  std::printf("  showStartCursor         %8.3f ms\n", median(cursorTimes));
-  std::printf("  marks + map together    %8.3f ms\n", median(buildTimes) + median(drawTimes));
+  return {median(buildTimes), median(drawTimes), median(cursorTimes)};
+}
+
+}  // namespace
+
+int main() {
+  constexpr int rounds = 25;
+  const Figures f = measure(20000, rounds);
+  std::printf("map of 20 000 navaids, 640x480, median of %d rounds\n", rounds);
+  std::printf("  buildScreenMarks        %8.3f ms\n", f.build);
+  std::printf("  drawMap + frame         %8.3f ms\n", f.draw);
+  std::printf("  showStartCursor         %8.3f ms\n", f.cursor);
+  std::printf("  marks + map together    %8.3f ms   (goal: well under 10 ms)\n", f.build + f.draw);
+  // Time per mark stays flat when the mark count grows: nothing is quadratic.
+  std::printf("growth, marks + map per 1000 navaids:\n");
+  for (int navaids : {5000, 20000, 80000}) {
+    const Figures g = measure(navaids, 9);
+    std::printf("  %6d navaids          %8.3f ms   %6.3f ms per 1000\n", navaids, g.build + g.draw,
+                (g.build + g.draw) * 1000.0 / navaids);
+  }
   return 0;
 }
