@@ -1,9 +1,82 @@
-// Placeholder until this phase is built.
 #include "maps/route_design.h"
-#include "platform/program_end.h"
+
+#include "flow/mouse_gateway.h"
+#include "maps/help_panels.h"
+#include "maps/map_area.h"
+#include "maps/map_drawing.h"
+#include "maps/picking.h"
+#include "maps/splitting.h"
 
 namespace wayplan {
-[[noreturn]] static void notBuilt(const char* what) { throw RuntimeFault{38, std::string(what) + " is not built yet"}; }
-AreaBounds computeFlightArea(Platform&, const WaypointList&) { notBuilt("computeFlightArea"); }
-WaypointList designRoute(Platform&, ProgramValues&, WaypointList&) { notBuilt("designRoute"); }
+
+namespace {
+
+void clearGraphicsScreen(Surface& surface) {
+  surface.setViewport(0, 0, surface.maxX(), surface.maxY(), true);
+  surface.clearViewport();
+}
+
+// The map of one chain, drawn with its frame; the old marks are released first so that their
+// memory serves the new ones.
+void showMap(Platform& platform, ProgramValues& values, const WaypointList& chain,
+             const AreaBounds& area, ScreenMarkList& marks) {
+  marks.clear();
+  marks = buildScreenMarks(platform, chain, area, values);
+  drawMap(platform, area, marks, values);
+  drawMapFrame(platform.surface, values.mapSide);
+}
+
+}  // namespace
+
+AreaBounds computeFlightArea(Platform& platform, const WaypointList& navaidList) {
+  return computeMapArea(platform, navaidList);
+}
+
+WaypointList designRoute(Platform& platform, ProgramValues& values, WaypointList& navaidList) {
+  Surface& surface = platform.surface;
+  MapSheetList sheets = createSheetList(navaidList);
+  ScreenMarkList marks = makeRecordList<ScreenMark>(platform.store);
+  CrossHair crossHair;
+
+  for (;;) {
+    const WaypointList& chain = lastSheetStart(sheets);
+    const AreaBounds area = computeMapArea(platform, chain);
+    surface.enterGraphics();
+    values.mapSide = static_cast<std::int16_t>(surface.maxY());
+    showMap(platform, values, chain, area, marks);
+    showSplitHelp(surface, values.mapSide, values.startIdent);
+    crossHair = showStartCursor(platform, values, marks);
+    Ident nodeId = values.endIdent;
+    const bool split = askSplit(platform, marks, chain, values, nodeId);
+    values.endIdent = nodeId;
+    if (!split) break;
+    splitSheet(platform, nodeId, sheets);
+    surface.leaveGraphics();
+  }
+
+  if (values.mousePresent) hideMousePointer(platform.mouse);
+  values.mapNumber = 1;
+  values.endFlag = false;
+  WaypointList designedRoute = makeRecordList<Waypoint>(platform.store);
+  for (;;) {
+    clearGraphicsScreen(surface);
+    if (values.mousePresent) {
+      hideMousePointer(platform.mouse);
+      clearGraphicsScreen(surface);
+      showMousePointer(platform.mouse);
+    }
+    const WaypointList* chain = selectSheet(values.mapNumber, sheets, values.endFlag);
+    if (values.endFlag || chain == nullptr) break;
+    showMap(platform, values, *chain, computeMapArea(platform, *chain), marks);
+    showPickHelp(surface, values.mapSide, values.mousePresent, values.startIdent);
+    crossHair = showStartCursor(platform, values, marks);
+    const WaypointList picked = pickWaypoints(platform, values, marks, crossHair);
+    appendPicked(platform, values.mapNumber, picked, designedRoute);
+    ++values.mapNumber;
+  }
+
+  surface.leaveGraphics();
+  return designedRoute;
+}
+
 }  // namespace wayplan
