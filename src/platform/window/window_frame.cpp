@@ -1,0 +1,134 @@
+#include "platform/window/window_frame.h"
+
+#include <algorithm>
+
+#include "platform/window/vga_font.h"
+
+namespace wayplan::window {
+
+namespace {
+
+// The pointer: an arrow head with its hot spot at the tip, white with a black outline.
+constexpr int pointerWidth = 9;
+constexpr int pointerHeight = 13;
+
+bool insidePointer(int dx, int dy) {
+  return dx >= 0 && dy >= dx && 2 * dy + dx <= 24;
+}
+
+void drawPointer(const MouseState& mouse, Frame& frame) {
+  const std::uint32_t white = paletteRgb[15];
+  const std::uint32_t black = paletteRgb[0];
+  for (int dy = 0; dy < pointerHeight; ++dy) {
+    for (int dx = 0; dx < pointerWidth; ++dx) {
+      if (!insidePointer(dx, dy)) continue;
+      const int x = mouse.x + dx;
+      const int y = mouse.y + dy;
+      if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) continue;
+      const bool edge = !insidePointer(dx - 1, dy) || !insidePointer(dx + 1, dy) ||
+                        !insidePointer(dx, dy - 1) || !insidePointer(dx, dy + 1);
+      frame.pixels[static_cast<std::size_t>(y) * frame.width + x] = edge ? black : white;
+    }
+  }
+}
+
+std::optional<std::uint8_t> paletteIndex(std::uint32_t rgb) {
+  for (std::size_t i = 0; i < paletteRgb.size(); ++i)
+    if (paletteRgb[i] == rgb) return static_cast<std::uint8_t>(i);
+  return std::nullopt;
+}
+
+std::string at(int x, int y) {
+  return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+}  // namespace
+
+Placement placePicture(int pictureWidth, int pictureHeight, int outputWidth, int outputHeight) {
+  Placement p;
+  p.scale = std::max(1, std::min(outputWidth / pictureWidth, outputHeight / pictureHeight));
+  p.x = (outputWidth - pictureWidth * p.scale) / 2;
+  p.y = (outputHeight - pictureHeight * p.scale) / 2;
+  return p;
+}
+
+PicturePoint pictureFromOutput(const Placement& placement, int pictureWidth, int pictureHeight,
+                               int outputX, int outputY) {
+  // Division that rounds down, so the bar left of pixel 0 does not count as pixel 0 by truncation.
+  auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  PicturePoint point;
+  point.x = std::clamp(floorDiv(outputX - placement.x, placement.scale), 0, pictureWidth - 1);
+  point.y = std::clamp(floorDiv(outputY - placement.y, placement.scale), 0, pictureHeight - 1);
+  return point;
+}
+
+void drawTextScreen(const TextScreen& screen, bool cursorShown, Frame& frame) {
+  if (frame.width != textPictureWidth || frame.height != textPictureHeight)
+    frame.resize(textPictureWidth, textPictureHeight);
+  for (int row = 0; row < TextScreen::rows; ++row) {
+    for (int column = 0; column < TextScreen::columns; ++column) {
+      const Cell& cell = screen.cells[static_cast<std::size_t>(row) * TextScreen::columns + column];
+      const VgaGlyph& glyph = vgaFont[cell.ch];
+      const std::uint32_t fg = paletteRgb[cell.fg & 15];
+      const std::uint32_t bg = paletteRgb[cell.bg & 7];
+      const bool cursorHere =
+          cursorShown && screen.cursorX == column + 1 && screen.cursorY == row + 1;
+      for (int line = 0; line < cellHeight; ++line) {
+        const std::uint8_t bits =
+            cursorHere && line >= cursorFirstRow ? std::uint8_t{0xFF} : glyph[line];
+        std::uint32_t* out =
+            &frame.pixels[static_cast<std::size_t>(row * cellHeight + line) * frame.width +
+                          column * cellWidth];
+        for (int bit = 0; bit < cellWidth; ++bit) out[bit] = (bits & (0x80 >> bit)) ? fg : bg;
+      }
+    }
+  }
+}
+
+void drawRaster(const Raster& raster, const MouseState& mouse, Frame& frame) {
+  if (frame.width != raster.width || frame.height != raster.height)
+    frame.resize(raster.width, raster.height);
+  std::transform(raster.pixels.begin(), raster.pixels.end(), frame.pixels.begin(),
+                 [](std::uint8_t index) { return paletteRgb[index & 15]; });
+  if (mouse.installed && mouse.visibility == 0) drawPointer(mouse, frame);
+}
+
+std::optional<Raster> scaleBack(const Frame& output, int pictureWidth, int pictureHeight,
+                                std::string& why) {
+  const Placement p = placePicture(pictureWidth, pictureHeight, output.width, output.height);
+  if (p.x < 0 || p.y < 0) {
+    why = "the output is smaller than the picture";
+    return std::nullopt;
+  }
+  const int right = p.x + pictureWidth * p.scale;
+  const int bottom = p.y + pictureHeight * p.scale;
+  for (int y = 0; y < output.height; ++y)
+    for (int x = 0; x < output.width; ++x)
+      if ((x < p.x || x >= right || y < p.y || y >= bottom) && output.at(x, y) != 0) {
+        why = "the bar is not black at output pixel " + at(x, y);
+        return std::nullopt;
+      }
+  Raster raster;
+  raster.resize(pictureWidth, pictureHeight);
+  for (int y = 0; y < pictureHeight; ++y) {
+    for (int x = 0; x < pictureWidth; ++x) {
+      const std::uint32_t rgb = output.at(p.x + x * p.scale, p.y + y * p.scale);
+      for (int dy = 0; dy < p.scale; ++dy)
+        for (int dx = 0; dx < p.scale; ++dx)
+          if (output.at(p.x + x * p.scale + dx, p.y + y * p.scale + dy) != rgb) {
+            why = "picture pixel " + at(x, y) + " is not one colour at scale " +
+                  std::to_string(p.scale);
+            return std::nullopt;
+          }
+      const std::optional<std::uint8_t> index = paletteIndex(rgb);
+      if (!index) {
+        why = "picture pixel " + at(x, y) + " has a colour outside the palette";
+        return std::nullopt;
+      }
+      raster.pixels[static_cast<std::size_t>(y) * pictureWidth + x] = *index;
+    }
+  }
+  return raster;
+}
+
+}  // namespace wayplan::window

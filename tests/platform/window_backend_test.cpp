@@ -1,0 +1,549 @@
+#ifdef WAYPLAN_HAVE_SDL
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/model/model_platform.h"
+#include "platform/model/png.h"
+#include "platform/model/text_dump.h"
+#include "platform/program_end.h"
+#include "platform/window/vga_font.h"
+#include "platform/window/window_backend.h"
+#include "support/harness.h"
+
+namespace wayplan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScriptRun;
+using testing::TempDir;
+
+// Longer than a frame at any refresh rate a display reports.
+constexpr auto afterAFrame = 60ms;
+
+std::unique_ptr<WindowBackend> openWindow(const char* driver, WindowOptions options = {}) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  options.sound = false;
+  options.width = 1400;
+  options.height = 1000;
+  return WindowBackend::open(std::move(options));
+}
+
+// The text screen as the 8 x 16 font shows it, the cursor's two bottom rows included.
+Raster textPicture(const TextScreen& screen) {
+  Raster r;
+  r.resize(640, 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const int column = x / 8 + 1, row = y / 16 + 1, line = y % 16;
+      const Cell& cell = screen.at(column, row);
+      const bool cursor = column == screen.cursorX && row == screen.cursorY && line >= 14;
+      const bool ink = (vgaFont[cell.ch][line] & (0x80 >> (x % 8))) != 0;
+      r.pixels[static_cast<std::size_t>(y) * 640 + x] = ink || cursor ? cell.fg : cell.bg;
+    }
+  return r;
+}
+
+// Every colour, lone pixels and a diagonal, so that a shift or a blur shows.
+void drawPattern(Raster& raster) {
+  for (int y = 0; y < raster.height; ++y)
+    for (int x = 0; x < raster.width; ++x)
+      raster.pixels[static_cast<std::size_t>(y) * raster.width + x] =
+          x == y ? 15 : static_cast<std::uint8_t>((x / 40 + y / 30) % 16);
+  raster.pixels[0] = 12;
+  raster.pixels.back() = 14;
+  ++raster.version;
+}
+
+void fillTextScreen(TextScreen& screen) {
+  for (int i = 0; i < TextScreen::columns * TextScreen::rows; ++i)
+    screen.cells[i] = Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i % 16),
+                           static_cast<std::uint8_t>(i / 16 % 8)};
+  screen.cursorX = 17;
+  screen.cursorY = 9;
+  ++screen.version;
+}
+
+std::string firstDifference(const Raster& got, const Raster& want) {
+  if (got.width != want.width || got.height != want.height)
+    return "size " + std::to_string(got.width) + "x" + std::to_string(got.height);
+  for (int y = 0; y < want.height; ++y)
+    for (int x = 0; x < want.width; ++x)
+      if (got.at(x, y) != want.at(x, y))
+        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+               std::to_string(got.at(x, y)) + ", not " + std::to_string(want.at(x, y));
+  return {};
+}
+
+// ---- Without a display: SDL's offscreen driver, events injected --------------------------
+
+class WindowEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend = openWindow("offscreen");
+    if (!backend) GTEST_SKIP() << "SDL has no offscreen video driver: " << SDL_GetError();
+    windowId = SDL_GetWindowID(backend->sdlWindow());
+  }
+
+  void pushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = windowId;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = modifiers;
+    SDL_PushEvent(&e);
+  }
+  void pushText(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = windowId;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+  }
+  void pushWindowEvent(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = windowId;
+    e.window.event = static_cast<Uint8>(id);
+    SDL_PushEvent(&e);
+  }
+  void pushMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = windowId;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+  }
+  void pushButton(Uint8 button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = windowId;
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = 700;
+    e.button.y = 500;
+    SDL_PushEvent(&e);
+  }
+  void enterGraphics(int width, int height) {
+    machine.graphics = true;
+    machine.raster.resize(width, height);
+    machine.mouse.installed = true;
+    machine.mouse.visibility = 0;
+  }
+
+  std::unique_ptr<WindowBackend> backend;
+  Uint32 windowId = 0;
+  Machine machine;
+};
+
+KeyInput ch(std::uint8_t c) {
+  return {KeyInput::Kind::character, c};
+}
+KeyInput sp(std::uint8_t c) {
+  return {KeyInput::Kind::special, c};
+}
+const KeyInput breakKey{KeyInput::Kind::breakKey, 0};
+
+bool operator==(const KeyInput& a, const KeyInput& b) {
+  return a.kind == b.kind && (a.kind == KeyInput::Kind::breakKey || a.code == b.code);
+}
+
+TEST_F(WindowEvents, KeysBecomeTheConsoleCodes) {
+  struct Press {
+    SDL_Keycode key = SDLK_UNKNOWN;
+    Uint16 modifiers = KMOD_NONE;
+    const char* text = nullptr;  // a text input event instead of a key press
+    int windowEvent = -1;        // a window event instead
+    bool quit = false;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Press> presses;
+    std::vector<KeyInput> keys;
+  };
+  const Case cases[] = {
+      {"Enter", {{SDLK_RETURN}}, {ch(13)}},
+      {"keypad Enter", {{SDLK_KP_ENTER}}, {ch(13)}},
+      {"Backspace", {{SDLK_BACKSPACE}}, {ch(8)}},
+      {"Esc", {{SDLK_ESCAPE}}, {ch(27)}},
+      {"Tab", {{SDLK_TAB}}, {ch(9)}},
+      {"arrows",
+       {{SDLK_UP}, {SDLK_DOWN}, {SDLK_LEFT}, {SDLK_RIGHT}},
+       {sp(72), sp(80), sp(75), sp(77)}},
+      {"page and line keys",
+       {{SDLK_PAGEUP}, {SDLK_PAGEDOWN}, {SDLK_HOME}, {SDLK_END}},
+       {sp(73), sp(81), sp(71), sp(79)}},
+      {"Ctrl+Left and Ctrl+Right",
+       {{SDLK_LEFT, KMOD_LCTRL}, {SDLK_RIGHT, KMOD_RCTRL}},
+       {sp(115), sp(116)}},
+      {"F1 and F10", {{SDLK_F1}, {SDLK_F10}}, {sp(59), sp(68)}},
+      {"keypad arrows with Num Lock off", {{SDLK_KP_8}, {SDLK_KP_3}}, {sp(72), sp(81)}},
+      {"keypad digits with Num Lock on come as text",
+       {{SDLK_KP_8, KMOD_NUM}, {.text = "8"}},
+       {ch('8')}},
+      {"a letter press gives nothing, its text the character",
+       {{SDLK_a}, {.text = "a"}},
+       {ch('a')}},
+      {"text in code page 437",
+       {{.text = "é"}, {.text = "½"}, {.text = "▒"}},
+       {ch(130), ch(171), ch(177)}},
+      {"one event with several characters",
+       {{.text = "Ab c"}},
+       {ch('A'), ch('b'), ch(' '), ch('c')}},
+      {"characters outside code page 437 are dropped", {{.text = "€"}, {.text = "z"}}, {ch('z')}},
+      {"Alt+Enter is no key", {{SDLK_RETURN, KMOD_LALT}, {.text = "x"}}, {ch('x')}},
+      {"other keys give nothing",
+       {{SDLK_F11}, {SDLK_LSHIFT}, {SDLK_CAPSLOCK}, {.text = "y"}},
+       {ch('y')}},
+      {"Ctrl+C", {{SDLK_c, KMOD_LCTRL}}, {breakKey}},
+      {"Ctrl+Break", {{SDLK_PAUSE, KMOD_RCTRL}}, {breakKey}},
+      {"closing the window", {{.windowEvent = SDL_WINDOWEVENT_CLOSE}}, {breakKey}},
+      {"the quit request", {{.quit = true}}, {breakKey}},
+  };
+  for (const Case& c : cases) {
+    for (const Press& p : c.presses) {
+      if (p.text) {
+        pushText(p.text);
+      } else if (p.windowEvent >= 0) {
+        pushWindowEvent(static_cast<SDL_WindowEventID>(p.windowEvent));
+      } else if (p.quit) {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+      } else {
+        pushKey(p.key, p.modifiers);
+      }
+    }
+    pushText("~");  // marks the end of the case
+    std::vector<KeyInput> got;
+    for (;;) {
+      const KeyInput key = backend->waitKey(machine);
+      if (key.kind == KeyInput::Kind::breakKey) {
+        got.push_back(key);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        break;
+      }
+      if (key == ch('~')) break;
+      got.push_back(key);
+    }
+    ASSERT_EQ(got.size(), c.keys.size()) << c.name;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_TRUE(got[i] == c.keys[i])
+          << c.name << ", key " << i << ": kind " << static_cast<int>(got[i].kind) << " code "
+          << int{got[i].code};
+    }
+  }
+}
+
+TEST_F(WindowEvents, AltEnterTogglesFullscreen) {
+  const auto fullscreen = [&] {
+    return (SDL_GetWindowFlags(backend->sdlWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  };
+  const bool before = fullscreen();
+  pushKey(SDLK_RETURN, KMOD_LALT);
+  pushText("~");
+  backend->waitKey(machine);
+  EXPECT_NE(fullscreen(), before);
+  pushKey(SDLK_KP_ENTER, KMOD_RALT);
+  pushText("~");
+  backend->waitKey(machine);
+  EXPECT_EQ(fullscreen(), before);
+}
+
+TEST_F(WindowEvents, BreakOutsideAKeyReadIsPendingOnceAndEndsTheMousePolling) {
+  EXPECT_FALSE(backend->breakPending());
+  pushKey(SDLK_c, KMOD_LCTRL);
+  std::this_thread::sleep_for(afterAFrame);
+  backend->present(machine);
+  EXPECT_TRUE(backend->breakPending());
+  EXPECT_FALSE(backend->breakPending());
+
+  enterGraphics(640, 480);
+  pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  try {
+    backend->pollMouse(machine);
+    FAIL() << "closing the window while the mouse is polled must end the program";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 255);
+  }
+}
+
+TEST_F(WindowEvents, PointerPositionsAreSurfacePixelsWhateverTheScale) {
+  // 1400 x 1000 output: 640 x 480 at scale 2 from (60, 20), 640 x 350 at scale 2 from (60, 150).
+  struct Case {
+    const char* name;
+    int width, height;
+    int windowX, windowY;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"first pixel", 640, 480, 60, 20, 0, 0},
+      {"inside the first pixel", 640, 480, 61, 21, 0, 0},
+      {"second pixel", 640, 480, 62, 22, 1, 1},
+      {"last pixel", 640, 480, 1339, 979, 639, 479},
+      {"left bar", 640, 480, 5, 500, 0, 240},
+      {"bottom bar", 640, 480, 700, 999, 320, 479},
+      {"EGA mode, first pixel", 640, 350, 60, 150, 0, 0},
+      {"EGA mode, above the picture", 640, 350, 700, 10, 320, 0},
+      {"EGA mode, last pixel", 640, 350, 1339, 849, 639, 349},
+  };
+  for (const Case& c : cases) {
+    enterGraphics(c.width, c.height);
+    pushMotion(c.windowX, c.windowY);
+    backend->pollMouse(machine);
+    EXPECT_EQ(machine.mouse.x, c.x) << c.name;
+    EXPECT_EQ(machine.mouse.y, c.y) << c.name;
+  }
+}
+
+TEST_F(WindowEvents, ButtonsAreSeenPollByPollSoNoClickIsLost) {
+  enterGraphics(640, 480);
+  pushButton(SDL_BUTTON_LEFT, true);
+  pushButton(SDL_BUTTON_LEFT, false);  // a click between two polls
+  pushButton(SDL_BUTTON_RIGHT, true);
+  pushButton(SDL_BUTTON_LEFT, true);
+  pushButton(SDL_BUTTON_RIGHT, false);
+  pushButton(SDL_BUTTON_MIDDLE, true);  // no bit of its own
+  pushButton(SDL_BUTTON_LEFT, false);
+  std::vector<int> seen;
+  for (int i = 0; i < 7; ++i) {
+    backend->pollMouse(machine);
+    seen.push_back(machine.mouse.buttons);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 0, 2, 3, 1, 0, 0}));
+  EXPECT_EQ(machine.mouse.x, 320) << "the press at window (700, 500)";
+  EXPECT_EQ(machine.mouse.y, 240);
+}
+
+TEST_F(WindowEvents, AProgramMoveStaysUntilTheUserMoves) {
+  enterGraphics(640, 480);
+  pushMotion(700, 500);
+  backend->pollMouse(machine);
+  ASSERT_EQ(machine.mouse.x, 320);
+  machine.mouse.x = 17;  // function 4
+  machine.mouse.y = 33;
+  backend->present(machine);
+  backend->pollMouse(machine);
+  EXPECT_EQ(machine.mouse.x, 17);
+  EXPECT_EQ(machine.mouse.y, 33);
+  pushMotion(62, 22);
+  backend->pollMouse(machine);
+  EXPECT_EQ(machine.mouse.x, 1);
+  EXPECT_EQ(machine.mouse.y, 1);
+}
+
+TEST_F(WindowEvents, PointerFollowsTheDriversVisibilityCount) {
+  ModelDevices devices(*backend);
+  devices.surface.enterGraphics();
+  const auto call = [&](std::uint16_t function) {
+    MouseRegisters r;
+    r.m1 = function;
+    devices.mouse.interrupt(r);
+    return r;
+  };
+  EXPECT_EQ(call(0).m1, 0xFFFF) << "the window always has a mouse";
+  const auto pointerShown = [&] {
+    std::string why;
+    const std::optional<Raster> shot = backend->screenshot(devices.machine, why);
+    EXPECT_TRUE(shot) << why;
+    return shot && shot->at(321, 243) == 15;  // inside the arrow below its tip at the centre
+  };
+  EXPECT_FALSE(pointerShown()) << "hidden after the reset";
+  call(1);
+  EXPECT_TRUE(pointerShown());
+  call(2);
+  call(2);
+  call(1);
+  EXPECT_FALSE(pointerShown()) << "two hides need two shows";
+  call(1);
+  EXPECT_TRUE(pointerShown());
+  call(1);
+  EXPECT_TRUE(pointerShown()) << "a show at the visible level stays visible";
+  call(2);
+  EXPECT_FALSE(pointerShown()) << "one hide after it hides again";
+}
+
+TEST_F(WindowEvents, ScreenshotsShowTheModelPixelForPixel) {
+  fillTextScreen(machine.text);
+  std::string why;
+  std::optional<Raster> shot = backend->screenshot(machine, why);
+  ASSERT_TRUE(shot) << why;
+  EXPECT_EQ(firstDifference(*shot, textPicture(machine.text)), "");
+
+  for (const GraphicsSize size : {GraphicsSize{640, 480}, GraphicsSize{640, 350}}) {
+    enterGraphics(size.width, size.height);
+    machine.mouse.visibility = -1;
+    drawPattern(machine.raster);
+    shot = backend->screenshot(machine, why);
+    ASSERT_TRUE(shot) << why;
+    EXPECT_EQ(firstDifference(*shot, machine.raster), "") << size.height;
+  }
+}
+
+TEST_F(WindowEvents, FramesAreDrawnOnlyWhenTheModelChanged) {
+  enterGraphics(640, 480);
+  backend->present(machine);
+  const std::uint64_t first = backend->framesPresented();
+  std::this_thread::sleep_for(afterAFrame);
+  backend->present(machine);
+  ++machine.mouse.version;  // a driver call that moved nothing
+  backend->present(machine);
+  EXPECT_EQ(backend->framesPresented(), first);
+
+  ++machine.raster.version;
+  std::this_thread::sleep_for(afterAFrame);
+  backend->present(machine);
+  EXPECT_EQ(backend->framesPresented(), first + 1);
+
+  pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  std::this_thread::sleep_for(afterAFrame);
+  backend->present(machine);
+  EXPECT_EQ(backend->framesPresented(), first + 2) << "an exposed window is drawn again";
+}
+
+TEST_F(WindowEvents, PauseWaitsAndKeepsHandlingEvents) {
+  enterGraphics(640, 480);
+  backend->present(machine);
+  std::this_thread::sleep_for(afterAFrame);
+  const std::uint64_t before = backend->framesPresented();
+  pushText("q");
+  pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
+  const auto start = std::chrono::steady_clock::now();
+  backend->pause(machine, 120);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 120ms);
+  EXPECT_EQ(backend->framesPresented(), before + 1) << "the resized window was drawn again";
+  EXPECT_TRUE(backend->waitKey(machine) == ch('q')) << "a key typed during the pause is kept";
+}
+
+TEST_F(WindowEvents, BellWithoutSoundFlashesOnce) {
+  enterGraphics(640, 480);
+  backend->present(machine);
+  std::this_thread::sleep_for(afterAFrame);
+  const std::uint64_t before = backend->framesPresented();
+  backend->bell(machine);
+  backend->pause(machine, 300);
+  EXPECT_EQ(backend->framesPresented(), before + 2) << "the flash and the picture back";
+}
+
+// ---- On a real X server (tests/e2e/window_display.sh runs these inside Xvfb) -----------
+
+class WindowDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("WAYPLAN_WINDOW_DISPLAY_TESTS") == nullptr)
+      GTEST_SKIP() << "needs an X server: run through tests/e2e/window_display.sh";
+  }
+};
+
+TEST_F(WindowDisplay, RasterAndTextPixelForPixel) {
+  std::unique_ptr<WindowBackend> backend = openWindow("x11");
+  ASSERT_TRUE(backend) << SDL_GetError();
+  Machine machine;
+  fillTextScreen(machine.text);
+  std::string why;
+  std::optional<Raster> shot = backend->screenshot(machine, why);
+  ASSERT_TRUE(shot) << why;
+  EXPECT_EQ(firstDifference(*shot, textPicture(machine.text)), "");
+  machine.graphics = true;
+  for (const GraphicsSize size : {GraphicsSize{640, 480}, GraphicsSize{640, 350}}) {
+    machine.raster.resize(size.width, size.height);
+    drawPattern(machine.raster);
+    shot = backend->screenshot(machine, why);
+    ASSERT_TRUE(shot) << why;
+    EXPECT_EQ(firstDifference(*shot, machine.raster), "") << size.height;
+  }
+}
+
+// The same script through the scripted back end and through the window: at every dump the
+// window's screenshot, scaled back, shows exactly the model, and both runs dumped the same model.
+struct Dumped {
+  std::string name;
+  Machine machine;
+  Raster shot;
+};
+
+std::vector<Dumped> runInWindow(const std::string& script) {
+  std::filesystem::create_directory("window");
+  const Script parsed = parseScript(script);
+  std::vector<Dumped> dumps;
+  WindowOptions options;
+  options.script = parsed;
+  options.dumpDirectory = "window";
+  options.onDump = [&](const std::string& name, const Machine& machine, const Raster& shot) {
+    dumps.push_back({name, machine, shot});
+  };
+  std::unique_ptr<WindowBackend> backend = openWindow("x11", std::move(options));
+  EXPECT_TRUE(backend) << SDL_GetError();
+  if (!backend) return dumps;
+  PosixFiles files;
+  FixedClock clock(parsed.clock);
+  testing::RecordingPrinter printer;
+  Session session(*backend, files, clock, printer);
+  const RunResult result = runProgram(session.platform());
+  backend->finish(session.machine());
+  EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 255) << result.note;
+  return dumps;
+}
+
+void expectWindowShowsTheModel(const std::string& script, std::size_t dumpCount) {
+  ScriptRun scripted(script);
+  const int scriptedExit = scripted.run().exitCode;
+  const std::vector<Dumped> dumps = runInWindow(script);
+  ASSERT_EQ(dumps.size(), dumpCount);
+  const char* copyTo = std::getenv("WAYPLAN_WINDOW_SCREENSHOTS");
+  for (const Dumped& d : dumps) {
+    SCOPED_TRACE(d.name);
+    std::ifstream text(d.name + ".txt", std::ios::binary);
+    const std::string modelDump((std::istreambuf_iterator<char>(text)), {});
+    EXPECT_EQ(textDump(d.machine.text), modelDump) << "both runs reach the same text screen";
+    Raster fromFile;
+    ASSERT_TRUE(readPng("window/" + d.name + ".png", fromFile));
+    EXPECT_EQ(fromFile.pixels, d.shot.pixels);
+    if (d.machine.graphics) {
+      Raster modelPicture;
+      ASSERT_TRUE(readPng(d.name + ".png", modelPicture)) << "the scripted run's dump";
+      EXPECT_EQ(firstDifference(d.shot, modelPicture), "");
+    } else {
+      EXPECT_EQ(firstDifference(d.shot, textPicture(d.machine.text)), "");
+    }
+    if (copyTo != nullptr)
+      std::filesystem::copy_file("window/" + d.name + ".png",
+                                 std::filesystem::path(copyTo) / ("window-" + d.name + ".png"),
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(scriptedExit, 255);
+}
+
+TEST_F(WindowDisplay, WholeProgramStopScreenMatchesTheModel) {
+  TempDir dir;  // no wayplan.cfg: the missing-file stop, dumped after the program ended
+  ScriptRun scripted("dump stop\n");
+  EXPECT_EQ(scripted.run().exitCode, 0);
+  const std::vector<Dumped> dumps = runInWindow("dump stop\n");
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(textDump(dumps[0].machine.text), dir.read("stop.txt"));
+  EXPECT_EQ(firstDifference(dumps[0].shot, textPicture(dumps[0].machine.text)), "");
+}
+
+TEST_F(WindowDisplay, WholeProgramSelectionScreenAndMapsMatchTheModel) {
+  TempDir dir;
+  dir.write("wayplan.cfg", "x\r\nairports.txt\r\n");
+  dir.write("airports.txt",
+            "AAA  Alpha Field - 1000 2000 100\r\nBBB  Bravo Field - 1400 2100 200\r\n");
+  expectWindowShowsTheModel(
+      "dump text\nline aaa\nline bbb\ndump map\nkey n\nkey <Right>\ndump design\n"
+      "key <Break>\n",
+      3);
+}
+
+}  // namespace
+}  // namespace wayplan
+#endif
