@@ -8,6 +8,7 @@
 #include "flow/mouse_gateway.h"
 #include "flow/text_screens.h"
 #include "maps/splitting.h"
+#include "platform/model/png.h"
 #include "platform/program_end.h"
 #include "support/harness.h"
 
@@ -231,6 +232,34 @@ TEST(AskSplit, ReadsTheAnswerAndTheNodeId) {
     EXPECT_EQ(dialogue.ask(), c.split);
     EXPECT_EQ(dialogue.nodeId.str(), c.nodeId);
     EXPECT_EQ(dialogue.run().backend().eventsLeft(), 1u) << "too many or too few keys read";
+  }
+}
+
+// The dialogue draws in brown over the panel and puts the panel back as it was, also after a
+// wrong ID and its repeated question.
+TEST(AskSplit, ShowsTheQuestionAndRestoresThePanel) {
+  SplitDialogue dialogue(
+      "dump asking\nkey y\ntype zz\ndump typing\nkey z\nkey <Enter>\nkey y\ntype abc\n"
+      "key <Enter>\n");
+  Machine& machine = dialogue.run().machine();
+  const int h = 16;  // 479 / 30, rounded
+  const auto region = [&](const Raster& raster) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 10 * h; y <= 15 * h; ++y)
+      for (int x = 479 + 10; x < raster.width; ++x) pixels.push_back(raster.at(x, y));
+    return pixels;
+  };
+  Surface& surface = dialogue.run().platform().surface;
+  surface.setColor(3);
+  surface.rectangle(479 + 12, 10 * h + 2, 600, 15 * h - 2);  // something for the restore to keep
+  const std::vector<std::uint8_t> before = region(machine.raster);
+  ASSERT_TRUE(dialogue.ask());
+  EXPECT_EQ(region(machine.raster), before);
+  for (const char* name : {"asking", "typing"}) {
+    Raster dump;
+    ASSERT_TRUE(readPng(std::string(name) + ".png", dump));
+    const std::vector<std::uint8_t> shown = region(dump);
+    EXPECT_GT(std::count(shown.begin(), shown.end(), 6), 50) << name;
   }
 }
 
