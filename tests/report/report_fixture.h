@@ -13,6 +13,7 @@
 #include "data/records.h"
 #include "platform/files.h"
 #include "platform/program_end.h"
+#include "support/faulty_files.h"
 #include "support/harness.h"
 
 namespace wayplan::testing {
@@ -109,89 +110,5 @@ inline std::vector<std::string> splitCrlf(const std::string& text) {
   if (pos != text.size()) lines.push_back(text.substr(pos));
   return lines;
 }
-
-// A disk with room for `capacity` more bytes over all files written through it: the write that
-// overruns writes what fits and fails as a full disk does.
-class FullDiskFiles : public Files {
- public:
-  FullDiskFiles(Files& inner, std::size_t capacity) : inner_(inner), room_(capacity) {}
-
-  bool canOpenForReading(const std::string& name) override {
-    return inner_.canOpenForReading(name);
-  }
-  std::unique_ptr<TextInput> openText(const std::string& name) override {
-    return inner_.openText(name);
-  }
-  std::unique_ptr<TextOutput> createText(const std::string& name) override {
-    return std::make_unique<Output>(inner_.createText(name), name, room_);
-  }
-  std::unique_ptr<TextOutput> appendText(const std::string& name) override {
-    return std::make_unique<Output>(inner_.appendText(name), name, room_);
-  }
-  std::unique_ptr<ByteInput> openBytes(const std::string& name) override {
-    return inner_.openBytes(name);
-  }
-  void remove(const std::string& name) override { inner_.remove(name); }
-
- private:
-  class Output : public TextOutput {
-   public:
-    Output(std::unique_ptr<TextOutput> inner, std::string name, std::size_t& room)
-        : inner_(std::move(inner)), name_(std::move(name)), room_(room) {}
-    void write(std::string_view text) override {
-      const std::size_t fits = std::min(text.size(), room_);
-      inner_->write(text.substr(0, fits));
-      room_ -= fits;
-      if (fits < text.size())
-        throw RuntimeFault{ENOSPC, "cannot write " + name_ + " (No space left on device)"};
-    }
-    void writeLine(std::string_view text) override {
-      write(text);
-      write("\r\n");
-    }
-    void close() override { inner_->close(); }
-
-   private:
-    std::unique_ptr<TextOutput> inner_;
-    std::string name_;
-    std::size_t& room_;
-  };
-
-  Files& inner_;
-  std::size_t room_;
-};
-
-// Refuses to open one file for writing, as the file layer does for a read-only file.
-class ReadOnlyFiles : public Files {
- public:
-  ReadOnlyFiles(Files& inner, std::string readOnly)
-      : inner_(inner), readOnly_(std::move(readOnly)) {}
-  bool canOpenForReading(const std::string& name) override {
-    return inner_.canOpenForReading(name);
-  }
-  std::unique_ptr<TextInput> openText(const std::string& name) override {
-    return inner_.openText(name);
-  }
-  std::unique_ptr<TextOutput> createText(const std::string& name) override {
-    refuse(name);
-    return inner_.createText(name);
-  }
-  std::unique_ptr<TextOutput> appendText(const std::string& name) override {
-    refuse(name);
-    return inner_.appendText(name);
-  }
-  std::unique_ptr<ByteInput> openBytes(const std::string& name) override {
-    return inner_.openBytes(name);
-  }
-  void remove(const std::string& name) override { inner_.remove(name); }
-
- private:
-  void refuse(const std::string& name) {
-    if (name == readOnly_)
-      throw RuntimeFault{EACCES, "cannot open " + name + " (Permission denied)"};
-  }
-  Files& inner_;
-  std::string readOnly_;
-};
 
 }  // namespace wayplan::testing
