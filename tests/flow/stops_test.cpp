@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/records.h"
 #include "flow/text_screens.h"
 #include "platform/model/model_surface.h"
 #include "support/harness.h"
@@ -39,14 +40,12 @@ TEST(Stops, EachShowsItsTextRingsAndEnds) {
       {"airport list missing", "x\nnone.txt\n", nullptr, "", 15,
        "************ File not found ! ************", 0, 1, 3000},
       {"airport list line malformed", "x\nairports.txt\n", "AAA  Alpha Field 1000 2000 100\n",
-       "key <Enter>\n", 13, "*** Format Error found in file airports.txt ! ***", 0, 1, 0},
+       "key <Enter>\n", 12, "*** Format Error found in file airports.txt ! ***", 0, 1, 0},
       {"scenery file missing", "gone.bgl\nx\nairports.txt\n", twoAirports, "line aaa\nline bbb\n",
        15, "************ File not found ! ************", 0, 1, 3000},
       {"departure and destination on one point", "x\nairports.txt\n", twoAirports,
        "line aaa\nline aaa\n", 13, "*** No Route possible between Departure and Destination ! ***",
        0, 1, 3000},
-      {"no memory for the navaids", "x\nairports.txt\n", twoAirports, "line aaa\nline bbb\n", 10,
-       "Not enough Memory - start again and do not use as many nodes ...", 0, 1, 3000, 600},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,6 +61,46 @@ TEST(Stops, EachShowsItsTextRingsAndEnds) {
     EXPECT_EQ(run.machine().text.bells, c.bells);
     EXPECT_EQ(run.backend().pausedMilliseconds(), c.pausedMs);
   }
+}
+
+// A navaid record of the scenery at a grid position (coordinates below 16384, so the stored high
+// byte is the coordinate's high byte plus 192).
+std::string navaidRecord(const char* id, int north, int east) {
+  std::string r(23, '\0');
+  r[0] = 'P';
+  r[1] = '\x90';
+  r[2] = '\x13';
+  for (int i = 0; i < 3; ++i) r[3 + i] = id[i];
+  r[6] = r[7] = ' ';
+  r[13] = static_cast<char>(east & 0xFF);
+  r[14] = static_cast<char>((east >> 8) + 192);
+  r[17] = static_cast<char>(north & 0xFF);
+  r[18] = static_cast<char>((north >> 8) + 192);
+  return r;
+}
+
+TEST(Stops, NoMemoryForTheNavaidsOfTheScan) {
+  TempDir dir;
+  std::string airports;
+  for (char c = 'A'; c <= 'F'; ++c)
+    airports +=
+        std::string(3, c) + "  Field - " + std::to_string(1000 + 80 * (c - 'A')) + " 2000 0\n";
+  dir.write("airports.txt", airports);
+  std::string scenery(100, 'z');
+  for (int i = 0; i < 7; ++i)
+    scenery += navaidRecord(("N" + std::to_string(i) + "X").c_str(), 1100 + 10 * i, 2000);
+  dir.write("area.bgl", scenery);
+  dir.write("wayplan.cfg", "area.bgl\nx\nairports.txt\n");
+  // Room for the six airports and the two selected ones, no more: the scan runs out of records.
+  RecordStore probe;
+  WaypointList one = makeRecordList<Waypoint>(probe);
+  appendRecord(one, Waypoint{});
+  ScriptRun run("line aaa\nline fff\n", nullptr, 8 * probe.usedBytes());
+  const RunResult result = run.run();
+  EXPECT_EQ(result.exitCode, 0) << result.note;
+  EXPECT_EQ(testing::screenRows(run.machine())[9].substr(7, 64),
+            "Not enough Memory - start again and do not use as many nodes ...");
+  EXPECT_EQ(run.backend().pausedMilliseconds(), 3000);
 }
 
 TEST(Stops, GraphicsRegistrationRefusalEndsWithExitCode1) {
