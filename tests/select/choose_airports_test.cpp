@@ -98,7 +98,9 @@ struct Keys {
   const char* field;  // what the departure field shows afterwards
 };
 
-void PrintTo(const Keys& keys, std::ostream* out) { *out << keys.name; }
+void PrintTo(const Keys& keys, std::ostream* out) {
+  *out << keys.name;
+}
 
 class DepartureKeys : public ::testing::TestWithParam<Keys> {};
 
@@ -293,6 +295,22 @@ TEST(SelectionResult, EmptyListRejectsEveryEntry) {
   EXPECT_EQ(select(run, airports).exitCode, exitBreak);
   EXPECT_EQ(run.machine().text.bells, 4u);
   EXPECT_EQ(cells(run, 51, 8, 5), "     ");
+}
+
+// A whole run: the same airport twice is accepted by the selection, and the flight area then
+// stops with the no-route screen.
+TEST(SelectionRun, SameAirportTwiceEndsWithTheNoRouteStop) {
+  TempDir dir;
+  dir.write("wayplan.cfg", "x\r\nairports.txt\r\n");
+  dir.write("airports.txt",
+            "AAA  Alpha Field - 1000 2000 100\r\nBBB  Bravo Field - 1400 2100 200\r\n");
+  ScriptRun run("line aaa\nline aaa\n");
+  const RunResult result = run.run();
+  EXPECT_EQ(result.exitCode, exitNormal) << result.note;
+  EXPECT_EQ(screenRow(run, 13).substr(9, 61),
+            "*** No Route possible between Departure and Destination ! ***");
+  EXPECT_EQ(run.machine().text.bells, 1u);
+  EXPECT_FALSE(run.machine().graphics);
 }
 
 }  // namespace
