@@ -1,6 +1,7 @@
 #include "maps/map_drawing.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "flow/mouse_gateway.h"

@@ -86,7 +86,7 @@ struct RepeatCase {
   const char* name;
   std::vector<const char*> idents;
   const char* kept;
-  const char* redHeadLabel;  // the label step 6 writes again in red
+  const char* redHeadLabel;  // the head label, written again in red after all marks
 };
 
 void PrintTo(const RepeatCase& c, std::ostream* out) {
