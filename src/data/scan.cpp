@@ -1,6 +1,5 @@
 #include "data/scan.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "data/cleanup.h"
@@ -16,23 +15,12 @@ constexpr int barFirstColumn = 12;
 constexpr int barWrapColumn = 69;
 constexpr int barRow = 11;
 
-bool insideArea(const AreaBounds& area, std::int32_t north, std::int32_t east) {
-  return area.minNorth < north && north < area.maxNorth && area.minEast < east &&
-         east < area.maxEast;
-}
-
-bool nearDestination(std::int64_t north, std::int64_t east, const Waypoint& destination) {
-  return std::llabs(north - destination.north) < ilsReach &&
-         std::llabs(east - destination.east) < ilsReach;
-}
-
 class SceneryCollector : public ScanSink {
  public:
   SceneryCollector(Platform& platform, const AreaBounds& area, const Waypoint& destination,
                    WaypointList& navaidList, IlsList& ilsList, ScanProgress& progress)
       : platform_(platform),
-        area_(area),
-        destination_(destination),
+        filter_{area, destination.north, destination.east},
         navaidList_(navaidList),
         ilsList_(ilsList),
         progress_(progress) {}
@@ -40,13 +28,11 @@ class SceneryCollector : public ScanSink {
   std::size_t fileIndex = 0;
 
   void record(RecordKind kind, const std::uint8_t* bytes, std::uint64_t) override {
-    if (kind == RecordKind::navaid) {
-      if (!insideArea(area_, navaidNorth(bytes), navaidEast(bytes))) return;
-      if (!appendRecord(navaidList_, decodeNavaid(bytes))) outOfMemory();
-    } else {
-      if (!nearDestination(ilsNorth(bytes), ilsEast(bytes), destination_)) return;
-      if (!appendRecord(ilsList_, decodeIls(bytes))) outOfMemory();
-    }
+    if (!filter_.keeps(kind, bytes)) return;
+    const bool appended = kind == RecordKind::navaid
+                              ? appendRecord(navaidList_, decodeNavaid(bytes))
+                              : appendRecord(ilsList_, decodeIls(bytes));
+    if (!appended) outOfMemory();
   }
 
   void progressMark(std::uint64_t) override { progress_.showScanProgress(fileIndex); }
@@ -55,8 +41,7 @@ class SceneryCollector : public ScanSink {
   [[noreturn]] void outOfMemory() { stopFromGraphics(platform_, memoryMessageNodes); }
 
   Platform& platform_;
-  const AreaBounds& area_;
-  const Waypoint destination_;
+  const SceneryFilter filter_;
   WaypointList& navaidList_;
   IlsList& ilsList_;
   ScanProgress& progress_;

@@ -11,10 +11,6 @@
 
 namespace wayplan {
 
-// ILS stations are kept when they lie less than this many grid units from the destination in
-// north and in east.
-inline constexpr std::int64_t ilsReach = 70;
-
 // The progress bar in the frame of the scan screen: a block at every 512th examined position,
 // cyan for the first, third, ... file and light red for the others, starting again from the left
 // after 57 blocks.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "data/map_bounds.h"
 #include "data/records.h"
 #include "platform/files.h"
 
@@ -62,6 +63,29 @@ inline std::int32_t ilsNorth(const std::uint8_t* record) {
 inline std::int32_t ilsEast(const std::uint8_t* record) {
   return sceneryCoordinate(record[11], record[12]);
 }
+
+// ILS stations are kept when they lie less than this many grid units from the destination in
+// north and in east.
+inline constexpr std::int64_t ilsReach = 70;
+
+// The scan's two filters: a navaid strictly inside the area, an ILS station near the
+// destination. Written without branches on the kind, since a dense file mixes both at random.
+struct SceneryFilter {
+  AreaBounds area;
+  std::int64_t destinationNorth = 0;
+  std::int64_t destinationEast = 0;
+
+  bool keeps(RecordKind kind, const std::uint8_t* record) const {
+    const int ils = kind == RecordKind::ils;
+    const std::int64_t north = sceneryCoordinate(record[17 - 2 * ils], record[18 - 2 * ils]);
+    const std::int64_t east = sceneryCoordinate(record[13 - 2 * ils], record[14 - 2 * ils]);
+    const bool inside = (area.minNorth < north) & (north < area.maxNorth) & (area.minEast < east) &
+                        (east < area.maxEast);
+    const std::int64_t dn = north - destinationNorth, de = east - destinationEast;
+    const bool near = (dn < ilsReach) & (-dn < ilsReach) & (de < ilsReach) & (-de < ilsReach);
+    return ils ? near : inside;
+  }
+};
 
 Waypoint decodeNavaid(const std::uint8_t* record);
 IlsStation decodeIls(const std::uint8_t* record);

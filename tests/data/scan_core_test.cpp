@@ -7,6 +7,7 @@
 #include "data/scan_core.h"
 #include "data/scan_model.h"
 #include "data/scenery_bytes.h"
+#include "platform/program_end.h"
 
 namespace wayplan {
 namespace {
@@ -281,6 +282,47 @@ TEST(BlockReading, LargeFileIsReadInFewLargeReads) {
   const ScanRun run = fastScan(file);
   EXPECT_LT(run.reads, 24u);  // 257 blocks
   EXPECT_EQ(run.steps, 257u * 16352);
+}
+
+// A file that fails on its n-th read.
+class FailingInput : public MemoryByteInput {
+ public:
+  FailingInput(std::vector<std::uint8_t> bytes, std::size_t failingRead)
+      : MemoryByteInput(std::move(bytes)), failingRead_(failingRead) {}
+  std::size_t read(std::span<std::uint8_t> buffer) override {
+    if (reads + 1 == failingRead_) throw RuntimeFault{5, "cannot read"};
+    return MemoryByteInput::read(buffer);
+  }
+
+ private:
+  std::size_t failingRead_;
+};
+
+TEST(BlockReading, ReadFailureReachesTheCaller) {
+  for (std::size_t failing : {1u, 2u, 4u}) {
+    FailingInput input(sceneryFile(3 << 20, {}), failing);
+    RecordingSink sink;
+    std::uint64_t steps = 0;
+    try {
+      scanSceneryBytes(input, sink, steps);
+      ADD_FAILURE() << "read " << failing << " failed unnoticed";
+    } catch (const RuntimeFault& fault) {
+      EXPECT_EQ(fault.code, 5);
+    }
+  }
+}
+
+TEST(BlockReading, SinkEndingTheScanStopsTheReading) {
+  // A stop thrown from the sink (the memory stop) leaves a large file half read, at once.
+  struct StoppingSink : RecordingSink {
+    void record(RecordKind, const std::uint8_t*, std::uint64_t) override { throw ProgramEnd{0}; }
+  };
+  const auto file = sceneryFile(8 << 20, {{3 << 20, NavaidBytes{}.bytes()}});
+  MemoryByteInput input(file);
+  StoppingSink sink;
+  std::uint64_t steps = 0;
+  EXPECT_THROW(scanSceneryBytes(input, sink, steps), ProgramEnd);
+  EXPECT_LT(input.reads, 32u);
 }
 
 // ---- the byte-by-byte model as oracle ---------------------------------------------------------

@@ -101,7 +101,9 @@ TEST(ScanScreen, FrameWaitLineAndBarAcrossFiles) {
   for (int x = 12; x <= 69; ++x) {
     const bool block = x <= 42;
     EXPECT_EQ(first.at(x, 16).ch, block ? 178 : ' ') << x;
-    if (block) EXPECT_EQ(first.at(x, 16).fg, 11) << x;
+    if (block) {
+      EXPECT_EQ(first.at(x, 16).fg, 11) << x;
+    }
   }
   EXPECT_EQ(first.cursorX, 43);
   EXPECT_EQ(first.textColor, 14);
@@ -114,7 +116,9 @@ TEST(ScanScreen, FrameWaitLineAndBarAcrossFiles) {
   for (int x = 12; x <= 69; ++x) {
     const bool block = x <= 49;
     EXPECT_EQ(second.at(x, 16).ch, block ? 178 : ' ') << x;
-    if (block) EXPECT_EQ(second.at(x, 16).fg, 12) << x;
+    if (block) {
+      EXPECT_EQ(second.at(x, 16).fg, 12) << x;
+    }
   }
   EXPECT_EQ(second.at(70, 16).ch, 179);
 

@@ -1,0 +1,170 @@
+// Throughput of the scenery scan against a plain read of the same file, for a 1 GiB file of
+// random bytes and one dense with records, both in the page cache. Prints MB/s and the ratio.
+//   bench_scan [SIZE_MIB] [FOLDER] [random|dense|packed]   (default: 1024 MiB each, in /tmp;
+//   the files are deleted afterwards)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/map_bounds.h"
+#include "data/scan_core.h"
+#include "platform/posix_files.h"
+
+namespace {
+
+using namespace wayplan;
+using Clock = std::chrono::steady_clock;
+
+struct Random {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  std::uint64_t next() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  }
+};
+
+void put16(std::uint8_t* b, unsigned value) {
+  b[0] = value & 0xFF;
+  b[1] = (value >> 8) & 0xFF;
+}
+
+// Random bytes with records among them: `gap` 0 for none, else each record followed by 0 to
+// gap - 1 random bytes.
+void writeFile(const std::string& path, std::uint64_t size, unsigned gap) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  Random random;
+  std::vector<std::uint8_t> chunk(1 << 20);
+  for (std::uint64_t written = 0; written < size;) {
+    for (std::size_t i = 0; i < chunk.size(); i += 8) {
+      const std::uint64_t r = random.next();
+      for (int k = 0; k < 8; ++k) chunk[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
+    }
+    if (gap > 0) {
+      for (std::size_t i = 0; i + 40 < chunk.size();) {
+        std::uint8_t* b = &chunk[i];
+        const std::uint64_t r = random.next();
+        const bool ils = r & 1;
+        b[0] = ils ? 'R' : 'P';
+        for (int k = 3; k < 8; ++k) b[k] = static_cast<std::uint8_t>('A' + (r >> (k * 4)) % 26);
+        b[6] = ils ? b[6] : ' ';
+        b[7] = ' ';
+        put16(b + (ils ? 11 : 13), static_cast<unsigned>(r >> 20));
+        put16(b + (ils ? 15 : 17), static_cast<unsigned>(r >> 36));
+        i += (ils ? ilsRecordSize : navaidRecordSize) + (r >> 48) % gap;
+      }
+    }
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - written));
+    if (std::fwrite(chunk.data(), 1, n, f) != n) {
+      std::perror("write");
+      std::exit(1);
+    }
+    written += n;
+  }
+  std::fclose(f);
+}
+
+// What the program's own sink does: the filters on every record, decoding of those kept.
+struct CountingSink : ScanSink {
+  SceneryFilter filter{{8000, 14000, 8000, 14000}, 11000, 11000};
+  std::uint64_t records = 0, kept = 0, marks = 0;
+  double checksum = 0;
+  void record(RecordKind kind, const std::uint8_t* bytes, std::uint64_t) override {
+    ++records;
+    if (!filter.keeps(kind, bytes)) return;
+    ++kept;
+    checksum += kind == RecordKind::navaid ? decodeNavaid(bytes).frequency : decodeIls(bytes).slope;
+  }
+  void progressMark(std::uint64_t) override { ++marks; }
+};
+
+double seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double plainRead(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  std::vector<char> buffer(128 << 10);
+  const auto start = Clock::now();
+  while (::read(fd, buffer.data(), buffer.size()) > 0) {
+  }
+  const double s = seconds(start);
+  ::close(fd);
+  return s;
+}
+
+double catRead(const std::string& path) {
+  const auto start = Clock::now();
+  const std::string command = "cat '" + path + "' > /dev/null";
+  if (std::system(command.c_str()) != 0) return -1;
+  return seconds(start);
+}
+
+double scan(const std::string& path, CountingSink& sink) {
+  PosixFiles files;
+  const auto input = files.openBytes(path);
+  std::uint64_t steps = 0;
+  const auto start = Clock::now();
+  scanSceneryBytes(*input, sink, steps);
+  return seconds(start);
+}
+
+void measure(const std::string& label, const std::string& path, std::uint64_t size) {
+  const double mb = static_cast<double>(size) / 1e6;
+  plainRead(path);  // into the page cache
+  double bestRead = 1e9, bestCat = 1e9, bestScan = 1e9;
+  CountingSink sink;
+  for (int round = 0; round < 3; ++round) {
+    bestRead = std::min(bestRead, plainRead(path));
+    const double c = catRead(path);
+    if (c > 0) bestCat = std::min(bestCat, c);
+    sink = CountingSink{};
+    bestScan = std::min(bestScan, scan(path, sink));
+  }
+  std::printf(
+      "%-8s read %8.0f MB/s   cat %8.0f MB/s   scan %8.0f MB/s   scan/read %.2f   "
+      "scan/cat %.2f   records %llu kept %llu marks %llu\n",
+      label.c_str(), mb / bestRead, mb / bestCat, mb / bestScan, bestRead / bestScan,
+      bestCat / bestScan, static_cast<unsigned long long>(sink.records),
+      static_cast<unsigned long long>(sink.kept), static_cast<unsigned long long>(sink.marks));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
+  const std::filesystem::path folder = argc > 2 ? argv[2] : "/tmp";
+  const std::uint64_t size = mib << 20;
+  const std::string base = (folder / ("wayplan-bench-scan-" + std::to_string(::getpid()))).string();
+  std::printf("scan benchmark, %llu MiB per file\n", static_cast<unsigned long long>(mib));
+  // "dense": a record every 256 bytes on average, navaids and ILS stations mixed at random, far
+  // denser than any real scenery; "packed": records almost back to back, the worst case.
+  const struct {
+    const char* label;
+    unsigned gap;
+  } files[] = {{"random", 0}, {"dense", 2000}, {"packed", 16}};
+  for (const auto& file : files) {
+    if (argc > 3 && std::string(argv[3]) != file.label) continue;
+    const std::string path = base + "-" + file.label;
+    writeFile(path, size, file.gap);
+    measure(file.label, path, size);
+    std::filesystem::remove(path);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak resident memory %ld KiB\n", usage.ru_maxrss);
+  return 0;
+}
