@@ -30,6 +30,9 @@ constexpr auto afterAFrame = 60ms;
 
 std::unique_ptr<WindowBackend> openWindow(const char* driver, WindowOptions options = {}) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  // Without a display, SDL's own renderer: a GL one would load the system's GL drivers, whose
+  // leaks the sanitizer build reports. The X server tests keep the renderer SDL chooses.
+  if (std::string(driver) == "dummy") SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   options.sound = false;
   options.width = 1400;
   options.height = 1000;
@@ -82,13 +85,13 @@ std::string firstDifference(const Raster& got, const Raster& want) {
   return {};
 }
 
-// ---- Without a display: SDL's offscreen driver, events injected --------------------------
+// ---- Without a display: SDL's dummy video driver, events injected --------------------------
 
 class WindowEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    backend = openWindow("offscreen");
-    if (!backend) GTEST_SKIP() << "SDL has no offscreen video driver: " << SDL_GetError();
+    backend = openWindow("dummy");
+    if (!backend) GTEST_SKIP() << "SDL has no dummy video driver: " << SDL_GetError();
     windowId = SDL_GetWindowID(backend->sdlWindow());
   }
 
@@ -329,6 +332,9 @@ TEST_F(WindowEvents, AProgramMoveStaysUntilTheUserMoves) {
   pushMotion(700, 500);
   backend->pollMouse(machine);
   ASSERT_EQ(machine.mouse.x, 320);
+  pushMotion(100, 100);  // seen while waiting for a key, before the program moves the pointer
+  pushText("~");
+  backend->waitKey(machine);
   machine.mouse.x = 17;  // function 4
   machine.mouse.y = 33;
   backend->present(machine);

@@ -20,8 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The VGA text cursor changes every 16 frames of its 70 Hz refresh.
+// The VGA text cursor changes every 16 frames of its 70 Hz refresh. As desktops do, it stops
+// blinking (and stays on) a while after the last output or key, so a waiting window costs nothing.
 constexpr auto blinkHalfPeriod = 229ms;
+constexpr auto blinkFor = 10s;
 constexpr auto flashLength = 150ms;
 constexpr int beepFrequency = 880;
 constexpr int beepMilliseconds = 150;
@@ -69,6 +71,7 @@ bool WindowBackend::start() {
   window_ = SDL_CreateWindow("WayPlan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) return false;
+  SDL_SetWindowMinimumSize(window_, 640, 480);  // never less than the picture at scale 1
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) return false;
@@ -117,7 +120,8 @@ WindowBackend::Shown WindowBackend::stateOf(const Machine& machine, Clock::time_
     s.visibility = machine.mouse.visibility;
   } else {
     s.textVersion = machine.text.version;
-    s.cursorOn = (now - blinkEpoch_) / blinkHalfPeriod % 2 == 0;
+    const Clock::duration sinceChange = now - blinkEpoch_;
+    s.cursorOn = sinceChange >= blinkFor || sinceChange / blinkHalfPeriod % 2 == 0;
   }
   s.flashing = now < flashUntil_;
   return s;
@@ -210,7 +214,7 @@ WindowBackend::Clock::time_point WindowBackend::nextWake(const Machine& machine,
                                                          Clock::time_point now) const {
   Clock::time_point wake = Clock::time_point::max();
   if (needsFrame(machine, now)) wake = std::max(now, nextFrame_);
-  if (!machine.graphics) {
+  if (!machine.graphics && now - blinkEpoch_ < blinkFor) {
     const auto phases = (now - blinkEpoch_) / blinkHalfPeriod;
     wake = std::min(wake, blinkEpoch_ + (phases + 1) * blinkHalfPeriod);
   }
@@ -350,18 +354,17 @@ void WindowBackend::updateSystemCursor() {
   if (SDL_ShowCursor(SDL_QUERY) != wanted) SDL_ShowCursor(wanted);
 }
 
-// The program placed the pointer itself (the reset, a move): the window's pointer goes there
-// too, so that the user's next movement starts from where the drawn pointer stands.
+// The program placed the pointer itself (the reset, a move, the first poll in graphics mode):
+// the window's pointer goes there too, so that the user's next movement starts from where the
+// drawn pointer stands, and movement from before the placing is dropped.
 void WindowBackend::followProgramPointer(const Machine& machine) {
   const MouseState& mouse = machine.mouse;
   if (!mouse.installed || !machine.graphics) return;
   if (followed_ && mouse.x == followedX_ && mouse.y == followedY_) return;
-  const bool first = !followed_;
   followed_ = true;
   followedX_ = mouse.x;
   followedY_ = mouse.y;
-  if (first) return;
-  pointerMoved_ = false;  // the program's move wins over what the user did before it
+  pointerMoved_ = false;  // the program's placing wins over what the user did before it
   if (!pointerInWindow_ || SDL_GetMouseFocus() != window_) return;
   int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
   SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
@@ -429,6 +432,7 @@ KeyInput WindowBackend::waitKey(Machine& machine) {
     if (!keys_.empty()) {
       const KeyInput key = keys_.front();
       keys_.pop_front();
+      blinkEpoch_ = Clock::now();
       return key;
     }
     drawIfChanged(machine, true);  // the question must be on screen before the answer
