@@ -11,7 +11,7 @@ namespace wayplan::testing {
 // that a test can place a record at a grid position.
 inline std::array<std::uint8_t, 2> storedCoordinate(int value) {
   const int high = value >> 8;
-  const int stored = high <= 63 ? high + 192 : high;  // 1-63 come back from 193-255
+  const int stored = high <= 63 ? high + 192 : high == 64 ? 0 : high;  // 1-63 from 193-255
   return {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(stored)};
 }
 
