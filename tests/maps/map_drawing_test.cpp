@@ -10,6 +10,7 @@
 #include "maps/map_area.h"
 #include "maps/recording_surface.h"
 #include "platform/model/png.h"
+#include "platform/program_end.h"
 #include "support/harness.h"
 
 namespace wayplan {
@@ -373,6 +374,19 @@ TEST(GoldenMap, FirstMapOfAFixtureRoute) {
   showSplitHelp(platform.surface, screen.s(), screen.values.startIdent);
   showStartCursor(platform, screen.values, screen.marks);
   expectGoldenRaster(screen.run.machine().raster, "first_map_fixture.png");
+}
+
+// The whole program on the demo world up to the split question of the first map, from
+// Kallmark International to Morrow Bay.
+TEST(GoldenMap, FirstMapOfTheDemoRoute) {
+  TempDir dir;
+  dir.copyFrom(testing::sourceDir() / "examples/demo");
+  ScriptRun run("line xkal\nline xmor\ndump first_map\nkey #\n");
+  const RunResult result = run.run();
+  ASSERT_EQ(result.exitCode, exitNormal) << result.note;
+  Raster dumped;
+  ASSERT_TRUE(readPng((dir.path() / "first_map.png").string(), dumped));
+  expectGoldenRaster(dumped, "first_map_demo.png");
 }
 
 }  // namespace
