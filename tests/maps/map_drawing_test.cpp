@@ -69,18 +69,6 @@ struct MapScreen {
   ScreenMarkList marks = makeRecordList<ScreenMark>(run.platform().store);
 };
 
-// Whether the raster surface keeps pixels yet; its pixel checks wait for it.
-bool surfaceKeepsPixels(Surface& surface) {
-  const int before = surface.getPixel(0, 0);
-  surface.putPixel(0, 0, 5);
-  const bool kept = surface.getPixel(0, 0) == 5;
-  surface.putPixel(0, 0, before);
-  return kept;
-}
-
-#define REQUIRE_RASTER(surface) \
-  if (!surfaceKeepsPixels(surface)) GTEST_SKIP() << "the raster surface keeps no pixels yet"
-
 constexpr AreaBounds exampleArea{970, 1432, 1820, 2282};
 
 struct RepeatCase {
@@ -256,7 +244,6 @@ TEST(DrawMap, LeavesTheStateTheFrameAndPanelsBuildOn) {
 
 TEST(DrawMapPixels, DotsScaleBarAndFrameAreBlue) {
   MapScreen screen;
-  REQUIRE_RASTER(screen.surface);
   const int s = screen.s();
   screen.add("A", 100, 120);
   screen.add("B", 5, 200);
@@ -298,7 +285,6 @@ TEST(StartCursor, WithAMouseMovesThePointerOntoTheStartMark) {
 
 TEST(StartCursor, WithoutAMouseDrawsTheCrossHairAndKeepsWhatWasUnderIt) {
   MapScreen screen;
-  REQUIRE_RASTER(screen.surface);
   ASSERT_FALSE(resetMouse(screen.platform));
   const int s = screen.s();
   screen.values.startIdent = "A";
@@ -357,7 +343,6 @@ Waypoint point(const char* ident, std::int32_t north, std::int32_t east, std::in
 // scale strip and one east of the area (both off the map).
 TEST(GoldenMap, FirstMapOfAFixtureRoute) {
   MapScreen screen;
-  REQUIRE_RASTER(screen.surface);
   Platform& platform = screen.platform;
   WaypointList chain = makeRecordList<Waypoint>(platform.store);
   for (const Waypoint& w : {point("EGLL ", 1000, 2000, 0), point("BIG  ", 1080, 2010, 28),
