@@ -1,0 +1,273 @@
+// Whole sessions on the small world of tests/reliability/world with one file fault each, through
+// the test file layer or on the real file system: every fault ends with its message screen or the
+// run-time report, wayplan.log keeps what it held, and nothing is written but the listing and the
+// log in the current directory.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "data/scenery_bytes.h"
+#include "platform/posix_files.h"
+#include "support/faulty_files.h"
+#include "support/harness.h"
+
+namespace wayplan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FaultyFiles;
+using testing::ScriptRun;
+using testing::TempDir;
+
+const std::string oldLog = "01/01/2000, 10:00\r\nthe report of an earlier run\r\n";
+const std::string oldListing = "a listing the user kept\r\n";
+constexpr const char* fileNotFound = "************ File not found ! ************";
+
+fs::path worldDir() {
+  return testing::sourceDir() / "tests/reliability/world";
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, std::string_view content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string session(bool keepListing = true) {
+  std::string script = readFile(worldDir() / "session");
+  if (!keepListing) script.replace(script.rfind("line y"), 6, "line n");
+  return script;
+}
+
+// The run happens in work/ inside the temporary directory, so that a write beside the current
+// directory would show up as a second entry there.
+struct Stage {
+  TempDir top;
+  fs::path work = top.path() / "work";
+  PosixFiles disk;
+  FaultyFiles files{disk};
+
+  Stage() {
+    fs::create_directory(work);
+    fs::copy(worldDir(), work);
+    fs::remove(work / "session");
+    fs::remove(work / "README.md");
+    writeFile(work / "wayplan.log", oldLog);
+    writeFile(work / "wayplan.lst", oldListing);
+    fs::current_path(work);
+  }
+  void write(const std::string& name, std::string_view content) const {
+    writeFile(work / name, content);
+  }
+  void configure(std::string_view config) const { write("wayplan.cfg", config); }
+};
+
+enum class LogAfter { unchanged, grown };
+
+struct FaultCase {
+  const char* name;
+  std::function<void(Stage&)> arrange;
+  int exitCode;
+  const char* shows;  // on the last screen, or in the run-time report when the exit code is an
+                      // error number
+  LogAfter log;
+  bool keepListing = true;
+};
+
+std::string screenText(ScriptRun& run) {
+  std::string text;
+  for (const std::string& row : testing::screenRows(run.machine())) text += row + "\n";
+  return text;
+}
+
+// A large scenery file: the world's records at its start, filler up to `size` bytes.
+std::string largeScenery(std::size_t size) {
+  std::string bytes = readFile(worldDir() / "scenery.bgl");
+  bytes.resize(size, '\xEE');
+  return bytes;
+}
+
+const FaultCase faultCases[] = {
+    {"ReadOnlyLog", [](Stage& s) { s.files.failWrite("wayplan.log", EACCES); }, EACCES,
+     "wayplan: run-time error 13: cannot open wayplan.log", LogAfter::unchanged},
+    {"ReadOnlyListing", [](Stage& s) { s.files.failWrite("wayplan.lst", EACCES); }, EACCES,
+     "wayplan: run-time error 13: cannot create wayplan.lst", LogAfter::unchanged},
+    {"ListingCannotBeDeleted", [](Stage& s) { s.files.failRemove("wayplan.lst", EACCES); }, EACCES,
+     "wayplan: run-time error 13: cannot delete wayplan.lst", LogAfter::grown, false},
+    {"DiskFullAtTheFirstLine", [](Stage& s) { s.files.limitDisk(0); }, ENOSPC,
+     "wayplan: run-time error 28: cannot write wayplan.l", LogAfter::unchanged},
+    {"DiskFullInTheRouteTable", [](Stage& s) { s.files.limitDisk(700); }, ENOSPC,
+     "wayplan: run-time error 28: cannot write wayplan.l", LogAfter::grown},
+    {"DiskFullInTheEstimate", [](Stage& s) { s.files.limitDisk(2600); }, ENOSPC,
+     "wayplan: run-time error 28: cannot write wayplan.l", LogAfter::grown},
+    {"RealFullDiskUnderTheListing",
+     [](Stage& s) {
+       fs::remove(s.work / "wayplan.lst");
+       fs::create_symlink("/dev/full", s.work / "wayplan.lst");
+     },
+     ENOSPC, "wayplan: run-time error 28: cannot write wayplan.lst", LogAfter::grown},
+    {"SceneryGoneBetweenTestAndOpen", [](Stage& s) { s.files.vanishAfterCheck("scenery.bgl"); },
+     ENOENT, "wayplan: run-time error 2: cannot open scenery.bgl", LogAfter::unchanged},
+    {"SceneryReadFails", [](Stage& s) { s.files.failReadsAfter("scenery.bgl", 0, EIO); }, EIO,
+     "wayplan: run-time error 5: cannot read scenery.bgl", LogAfter::unchanged},
+    {"LargeSceneryReadFailsLater",
+     [](Stage& s) {
+       s.write("scenery.bgl", largeScenery(3'000'000));
+       s.files.failReadsAfter("scenery.bgl", 2, EIO);
+     },
+     EIO, "wayplan: run-time error 5: cannot read scenery.bgl", LogAfter::unchanged},
+    {"SecondSceneryDeletedDuringTheFirst",
+     [](Stage& s) {
+       s.configure("scenery.bgl\r\nsecond.bgl\r\n\r\nairports.txt\r\n");
+       s.write("second.bgl", "");
+       s.files.beforeRead = [](const std::string& name, int) {
+         if (name == "scenery.bgl") fs::remove("second.bgl");
+       };
+     },
+     0, fileNotFound, LogAfter::unchanged},
+    {"SceneryDeletedWhileRead",
+     [](Stage& s) {
+       s.write("scenery.bgl", largeScenery(3'000'000));
+       s.files.beforeRead = [](const std::string& name, int reads) {
+         if (name == "scenery.bgl" && reads == 1) fs::remove("scenery.bgl");
+       };
+     },
+     0, "", LogAfter::grown},
+    {"SceneryIsADirectory",
+     [](Stage& s) {
+       fs::remove(s.work / "scenery.bgl");
+       fs::create_directory(s.work / "scenery.bgl");
+     },
+     0, fileNotFound, LogAfter::unchanged},
+    {"AirportListIsADirectory",
+     [](Stage& s) {
+       fs::remove(s.work / "airports.txt");
+       fs::create_directory(s.work / "airports.txt");
+     },
+     0, fileNotFound, LogAfter::unchanged},
+    {"ConfigurationIsADirectory",
+     [](Stage& s) {
+       fs::remove(s.work / "wayplan.cfg");
+       fs::create_directory(s.work / "wayplan.cfg");
+     },
+     0, "** Make sure that the file <wayplan.cfg> is in the current directory! **",
+     LogAfter::unchanged},
+    {"ListingIsADirectory",
+     [](Stage& s) {
+       fs::remove(s.work / "wayplan.lst");
+       fs::create_directory(s.work / "wayplan.lst");
+     },
+     EISDIR, "wayplan: run-time error 21: cannot create wayplan.lst", LogAfter::unchanged},
+    {"NamesWithSpacesAndNonAsciiBytes",
+     [](Stage& s) {
+       fs::rename(s.work / "scenery.bgl", s.work / "my scenery \xC3\xA4.bgl");
+       fs::rename(s.work / "airports.txt", s.work / "a\xE9roports list.txt");
+       s.configure("my scenery \xC3\xA4.bgl\r\n\r\na\xE9roports list.txt\r\n");
+     },
+     0, "", LogAfter::grown},
+    {"SceneryNameOnAVeryLongLine",
+     [](Stage& s) {
+       const std::string name = std::string(123, 's') + ".bgl";  // the 127 characters kept
+       fs::rename(s.work / "scenery.bgl", s.work / name);
+       s.configure(name + std::string(100'000, 'x') + "\r\n\r\nairports.txt\r\n");
+     },
+     0, "", LogAfter::grown},
+    {"AirportLinesLongerThanALine",
+     [](Stage& s) {
+       s.write("airports.txt", "KSEA Seattle Tacoma - 17045 21632 429" + std::string(90, ' ') +
+                                   std::string(1'000'000, 'x') +
+                                   "\r\nKPDX Portland - 16195 21533 30\r\n");
+     },
+     0, "", LogAfter::grown},
+    {"MalformedVeryLongAirportLine",
+     [](Stage& s) { s.write("airports.txt", std::string(1'000'000, 'K') + "\r\n"); }, 0,
+     "*** Format Error found in file airports.txt ! ***", LogAfter::unchanged},
+    {"EmptyConfiguration", [](Stage& s) { s.configure(""); }, 0, fileNotFound, LogAfter::unchanged},
+    {"HugeConfiguration",
+     [](Stage& s) {
+       // Ten names are kept; the 200 000 after them name nothing and are never opened.
+       std::string config;
+       for (int i = 0; i < 10; ++i) config += "scenery.bgl\r\n";
+       for (int i = 0; i < 200'000; ++i) config += "no such scenery " + std::to_string(i) + "\r\n";
+       s.configure(config + "\r\nairports.txt\r\n" + std::string(5'000'000, '#'));
+     },
+     0, "", LogAfter::grown},
+};
+
+class FileFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FileFault, EndsWithItsMessageAndKeepsTheLog) {
+  const FaultCase& c = GetParam();
+  Stage stage;
+  c.arrange(stage);
+  ScriptRun run(session(c.keepListing), &stage.files);
+  const RunResult result = run.run();
+
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.note;
+  if (c.exitCode != 0) {
+    EXPECT_EQ(result.note.rfind(c.shows, 0), 0u) << result.note;
+  } else {
+    EXPECT_NE(screenText(run).find(c.shows), std::string::npos) << screenText(run);
+  }
+
+  const std::string log = readFile(stage.work / "wayplan.log");
+  if (c.log == LogAfter::unchanged) {
+    EXPECT_EQ(log, oldLog);
+  } else {
+    EXPECT_EQ(log.substr(0, oldLog.size()), oldLog) << "the log lost what it held";
+    EXPECT_GT(log.size(), oldLog.size());
+  }
+  if (c.exitCode == 0 && c.log == LogAfter::grown) {
+    EXPECT_NE(log.find("Route Information from KSEA  to KPDX"), std::string::npos);
+    EXPECT_EQ(readFile(stage.work / "wayplan.lst"), log.substr(oldLog.size()));
+  }
+
+  for (const std::string& name : stage.files.writtenNames)
+    EXPECT_TRUE(name == "wayplan.lst" || name == "wayplan.log") << "wrote " << name;
+  std::set<std::string> beside;
+  for (const auto& entry : fs::directory_iterator(stage.top.path()))
+    beside.insert(entry.path().filename().string());
+  EXPECT_EQ(beside, std::set<std::string>{"work"}) << "a file was written beside the run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileFault, ::testing::ValuesIn(faultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The listing of the world's session on this scenery; "" when the session did not get through.
+std::string listingOf(const std::string& scenery, bool shrinkDuringTheScan, std::size_t to) {
+  Stage stage;
+  stage.write("scenery.bgl", scenery);
+  if (shrinkDuringTheScan)
+    stage.files.beforeRead = [to](const std::string& name, int reads) {
+      if (name == "scenery.bgl" && reads == 1) fs::resize_file("scenery.bgl", to);
+    };
+  ScriptRun run(session(), &stage.files);
+  if (run.run().exitCode != 0) return "";
+  return readFile(stage.work / "wayplan.lst");
+}
+
+// A file that shrinks between two block reads reads as the shorter file: nothing of the cut part,
+// nothing twice, no fault.
+TEST(FileFaults, SceneryShrinkingDuringTheScanReadsAsTheShorterFile) {
+  constexpr std::size_t shorter = 400'000;
+  std::string bytes = largeScenery(2'000'000);
+  // A navaid between OLM and BTG behind the cut: when read, the session picks it.
+  const auto navaid = testing::NavaidBytes{.ident = "XYZ", .north = 16500, .east = 21560}.bytes();
+  bytes.replace(1'500'000, navaid.size(), std::string(navaid.begin(), navaid.end()));
+
+  const std::string shrunk = listingOf(bytes, true, shorter);
+  ASSERT_NE(shrunk, "");
+  EXPECT_EQ(shrunk, listingOf(bytes.substr(0, shorter), false, 0));
+  EXPECT_NE(shrunk, listingOf(bytes, false, 0)) << "the navaid behind the cut changes nothing";
+}
+
+}  // namespace
+}  // namespace wayplan
