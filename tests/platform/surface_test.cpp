@@ -364,15 +364,32 @@ TEST(SurfaceViewport, ClearFillsOnlyTheViewportWithTheBackground) {
   for (const bool clip : {true, false}) {
     SCOPED_TRACE(clip ? "clipping on" : "clipping off");
     Screen screen;
+    screen.surface.setColor(2);
+    for (int y = 460; y <= 479; y += 2) screen.surface.line(600, y, 639, y);
     screen.surface.setBackgroundColor(7);
     screen.surface.setViewport(630, 470, 700, 500, clip);
     screen.surface.clearViewport();
-    PixelSet expected;
     for (int y = 470; y <= 479; ++y)
-      for (int x = 630; x <= 639; ++x) expected.insert({x, y});
-    EXPECT_EQ(screen.lit(), expected);
-    EXPECT_EQ(screen.machine.raster.at(635, 475), 7);
+      for (int x = 630; x <= 639; ++x)
+        ASSERT_EQ(screen.machine.raster.at(x, y), 7) << x << "," << y;
+    EXPECT_EQ(screen.machine.raster.at(629, 470), 2);
+    EXPECT_EQ(screen.machine.raster.at(635, 468), 2);
   }
+}
+
+TEST(SurfaceViewport, ANewBackgroundColourShowsAtOnceBehindWhatWasDrawn) {
+  Screen screen;
+  screen.surface.setColor(4);
+  screen.surface.line(10, 10, 20, 10);
+  screen.surface.setBackgroundColor(7);
+  EXPECT_EQ(screen.machine.raster.at(0, 0), 7);
+  EXPECT_EQ(screen.machine.raster.at(639, 479), 7);
+  EXPECT_EQ(screen.machine.raster.at(15, 10), 4);
+  screen.surface.setColor(7);
+  screen.surface.line(10, 20, 20, 20);  // drawn in the background colour: looks the same
+  screen.surface.setBackgroundColor(7);
+  EXPECT_EQ(screen.machine.raster.at(15, 20), 7);
+  EXPECT_EQ(screen.machine.raster.at(15, 10), 4);
 }
 
 class SurfaceText : public ::testing::Test {

@@ -20,6 +20,42 @@ constexpr int maxEllipseRadius = 32767;
 
 int fontRefusals = 0;
 
+bool overlaps(const TextRun& run, std::int64_t left, std::int64_t top, std::int64_t right,
+              std::int64_t bottom) {
+  return run.left <= right && run.right >= left && run.top <= bottom && run.bottom >= top;
+}
+
+// Keeps where a text landed, for presentations that show texts as characters.
+template <typename Canvas>
+void recordTextRun(Raster& raster, const Canvas& canvas, std::int64_t left, std::int64_t top,
+                   int width, int height, int color, std::string_view text) {
+  const std::int64_t x1 = std::max(left + canvas.originX, canvas.clip.left);
+  const std::int64_t y1 = std::max(top + canvas.originY, canvas.clip.top);
+  const std::int64_t x2 = std::min(left + canvas.originX + width - 1, canvas.clip.right);
+  const std::int64_t y2 = std::min(top + canvas.originY + height - 1, canvas.clip.bottom);
+  if (text.empty() || x1 > x2 || y1 > y2) return;
+  int ink = 0;
+  for (std::int64_t y = y1; y <= y2; ++y)
+    for (std::int64_t x = x1; x <= x2; ++x) ink += raster.pixels[y * raster.width + x] == color;
+  if (ink == 0) return;
+  TextRun run{static_cast<int>(x1),
+              static_cast<int>(y1),
+              static_cast<int>(x2),
+              static_cast<int>(y2),
+              static_cast<std::uint8_t>(color),
+              std::string(text),
+              ink};
+  std::erase_if(raster.textRuns, [&](const TextRun& old) {
+    return old.left == run.left && old.top == run.top && old.text == run.text;
+  });
+  if (raster.textRuns.size() >= Raster::maxTextRuns)
+    raster.textRuns.erase(
+        raster.textRuns.begin(),
+        raster.textRuns.begin() +
+            static_cast<std::ptrdiff_t>(raster.textRuns.size() - Raster::maxTextRuns + 1));
+  raster.textRuns.push_back(std::move(run));
+}
+
 }  // namespace
 
 ModelSurface::FontRefusal::FontRefusal() {
@@ -124,11 +160,21 @@ void ModelSurface::clearViewport() {
     const auto row = raster.pixels.begin() + y * raster.width;
     std::fill(row + rect.left, row + rect.right + 1, static_cast<std::uint8_t>(background_));
   }
+  std::erase_if(raster.textRuns, [&](const TextRun& run) {
+    return overlaps(run, rect.left, rect.top, rect.right, rect.bottom);
+  });
   changed();
 }
 
+// The background colour is the adapter's palette entry 0: changing it recolours at once every
+// pixel that shows the background, not only what is cleared afterwards.
 void ModelSurface::setBackgroundColor(int color) {
+  const auto previous = static_cast<std::uint8_t>(background_);
   background_ = color & 15;
+  if (background_ == previous || !machine_.graphics) return;
+  std::replace(machine_.raster.pixels.begin(), machine_.raster.pixels.end(), previous,
+               static_cast<std::uint8_t>(background_));
+  changed();
 }
 void ModelSurface::setColor(int color) {
   color_ = color & 15;
@@ -260,6 +306,8 @@ void ModelSurface::outTextXY(int x, int y, std::string_view text) {
   font_.forEachPixel(text, left, top, [target, color](std::int64_t px, std::int64_t py) {
     target.plot(px, py, color);
   });
+  recordTextRun(machine_.raster, target, left, top, font_.textWidth(text), font_.textHeight(),
+                color, text);
   changed();
 }
 
