@@ -1,23 +1,63 @@
 #!/usr/bin/env bash
-# The window on a real X server: runs the window tests that need a display inside Xvfb and
-# fails when any of them was skipped.
-set -euo pipefail
+# The window on a real X server (Xvfb, started here): the window tests that need a display, then
+# wayplan itself, which picks the window when a display is there (nothing is written to the
+# terminal and a terminating signal is the break, exit code 255) and the terminal when none is.
+set -uo pipefail
+wayplan="${WAYPLAN_BUILD_DIR:?}/wayplan"
 tests="$WAYPLAN_BUILD_DIR/tests/wayplan_tests"
-if ! command -v xvfb-run >/dev/null || ! command -v Xvfb >/dev/null; then
-  echo "window_display: Xvfb is not installed"
-  exit 77
-fi
+[ -x "$wayplan" ] && [ -x "$tests" ] || { echo "window_display: not built"; exit 77; }
+for tool in Xvfb script timeout; do
+  command -v "$tool" >/dev/null || { echo "window_display: $tool is not installed"; exit 77; }
+done
 if ! "$tests" --gtest_list_tests --gtest_filter='WindowDisplay.*' | grep -q '^  '; then
   echo "window_display: built without the window"
   exit 77
 fi
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-WAYPLAN_WINDOW_DISPLAY_TESTS=1 SDL_AUDIODRIVER=dummy \
-  xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
-  "$tests" --gtest_filter='WindowDisplay.*' 2>&1 | tee "$log"
-if grep -q '\[  SKIPPED \]' "$log"; then
-  echo "window_display: tests were skipped under Xvfb"
-  exit 1
-fi
-grep -q '\[  PASSED  \]' "$log"
+
+work=$(mktemp -d)
+xvfb=""
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+# The server picks a free display number itself, so parallel runs never collide.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "window_display: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+display=":$(head -n1 "$work/display")"
+export SDL_AUDIODRIVER=dummy
+failures=0
+fail() {
+  echo "FAIL [$1]: $2"
+  failures=$((failures + 1))
+}
+
+DISPLAY=$display WAYPLAN_WINDOW_DISPLAY_TESTS=1 "$tests" --gtest_filter='WindowDisplay.*' \
+  >"$work/gtest.log" 2>&1
+code=$?
+cat "$work/gtest.log"
+[ "$code" = 0 ] || fail tests "exit code $code"
+if grep -q '\[  SKIPPED \]' "$work/gtest.log"; then fail tests "skipped with a display"; fi
+
+cd "$work" || exit 1
+printf 'x\r\nairports.txt\r\n' >wayplan.cfg
+printf 'AAA  Alpha Field - 1000 2000 100\r\nBBB  Bravo Field - 1400 2100 200\r\n' >airports.txt
+# run-in-pty OUTPUT: wayplan in a pseudo-terminal (in its foreground, or reading it would stop
+# the program), ended by SIGTERM after 3 s; what it wrote goes to OUTPUT, its exit code to status.
+cat >run-in-pty <<RUN
+#!/usr/bin/env bash
+script -qec "timeout --foreground --preserve-status -s TERM 3 '$wayplan'; echo \\\$? >status" \
+  "\$1" </dev/null >/dev/null 2>&1
+RUN
+chmod +x run-in-pty
+
+DISPLAY=$display ./run-in-pty window.out
+[ "$(cat status 2>/dev/null)" = 255 ] || fail app "exit code '$(cat status 2>/dev/null)', expected 255"
+if grep -q $'\e\\[' window.out; then fail app "the terminal was written to: no window was used"; fi
+rm -f status
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ./run-in-pty terminal.out
+grep -q 'W A Y P L A N' terminal.out || fail app "without a display the terminal was not used"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "window_display: passed"

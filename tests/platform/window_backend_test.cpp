@@ -521,7 +521,7 @@ void expectWindowShowsTheModel(const std::string& script, std::size_t dumpCount)
     } else {
       EXPECT_EQ(firstDifference(d.shot, textPicture(d.machine.text)), "");
     }
-    if (copyTo != nullptr)
+    if (copyTo != nullptr && (d.name == "text" || d.name == "map"))  // the README's pictures
       std::filesystem::copy_file("window/" + d.name + ".png",
                                  std::filesystem::path(copyTo) / ("window-" + d.name + ".png"),
                                  std::filesystem::copy_options::overwrite_existing);
