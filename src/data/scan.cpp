@@ -86,7 +86,9 @@ IlsList scanScenery(Platform& platform, const std::vector<LineText>& sceneryFile
     const auto input = platform.files.openBytes(name);
     std::string line = "      Please wait - Reading " + name + " for Navaids...      ";
     line.resize(std::min(line.size(), lineCapacity));
-    writeCentred(console, 8, line);
+    // The name comes from a file: its control bytes are shown, never obeyed.
+    console.gotoXY(centredColumn(line.size()), 8);
+    console.writeVerbatim(line);
     progress.resume();
     collector.fileIndex = i;
     scanSceneryBytes(*input, collector, steps);

@@ -233,7 +233,7 @@ struct Piece {
 class PieceReader {
  public:
   explicit PieceReader(ByteInput& input) : input_(input), offset_(input.position()) {
-    for (auto& buffer : buffers_) buffer.assign(pieceSize + searchPadding, 0);
+    buffers_[0].resize(pieceSize + searchPadding);
   }
   PieceReader(const PieceReader&) = delete;
   PieceReader& operator=(const PieceReader&) = delete;
@@ -253,7 +253,11 @@ class PieceReader {
       // The first piece is read here: small files never start a second thread.
       const Slot slot = readPiece(0, offset_);
       sequence_ = 1;
-      if (!slot.last) thread_ = std::thread([this] { readAhead(); });
+      if (!slot.last) {
+        buffers_[1].resize(pieceSize + searchPadding);
+        buffers_[2].resize(pieceSize + searchPadding);
+        thread_ = std::thread([this] { readAhead(); });
+      }
       return piece(0, slot);
     }
     const std::size_t index = sequence_ % buffers_.size();
@@ -283,7 +287,16 @@ class PieceReader {
     input_.seek(offset);
     const std::size_t got = input_.read(std::span(buffer.data(), pieceSize));
     const bool last = got < pieceSize;
-    if (last) std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), 0);
+    if (last) {
+      // Zeros behind the end, as far as the last block and the search over it reach.
+      const std::size_t lastBlock =
+          got < sceneryBlockSize
+              ? 0
+              : ((got - sceneryBlockSize) / sceneryBlockPositions + 1) * sceneryBlockPositions;
+      const std::size_t end = std::min(buffer.size(), lastBlock + sceneryBlockSize + searchPadding);
+      std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got),
+                buffer.begin() + static_cast<std::ptrdiff_t>(end), 0);
+    }
     return {offset, got, last};
   }
 

@@ -146,6 +146,22 @@ TEST(ScanScreen, LongNameStartsAtTheCursor) {
   EXPECT_EQ(rowText(screen, 17).substr(70), "      Plea");
 }
 
+TEST(ScanScreen, ControlBytesOfTheNameAreShownNotObeyed) {
+  TempDir dir;
+  const std::string name = "bell\a\rname";
+  writeBytes(dir, name, sceneryFile(10, {}));
+  const Machine* machine = nullptr;
+  SnapshotFiles files(machine);
+  ScriptRun run("", &files);
+  machine = &run.machine();
+  showTitleBox(run.platform().console);
+  WaypointList navaids = twoAirports(run.platform());
+  scanScenery(run.platform(), {LineText(name)}, area, navaids);
+  ASSERT_EQ(files.closed.size(), 1u);
+  EXPECT_EQ(files.closed[0].bells, 0u);
+  EXPECT_NE(rowText(files.closed[0], 13).find("Reading bell\a\rname for"), std::string::npos);
+}
+
 struct FilterCase {
   const char* name;
   int north, east;

@@ -1,0 +1,35 @@
+// The scan over arbitrary bytes: the fast block reading must find exactly what the
+// byte-by-byte model finds, and the listing of wayplan-scan must format every record. The first
+// two bytes shift the rest behind filler, so that small inputs reach every block end.
+#include <cstdlib>
+
+#include "data/memory_inputs.h"
+#include "data/scan_listing.h"
+#include "data/scan_model.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace wayplan;
+  if (size < 2) return 0;
+  const std::size_t shift = (data[0] | data[1] << 8) % 50000;
+  std::vector<std::uint8_t> file(shift, 0xEE);
+  file.insert(file.end(), data + 2, data + size);
+
+  std::vector<testing::ModelEvent> expected;
+  std::uint64_t modelSteps = 0;
+  testing::modelScan(file, modelSteps, expected);
+
+  testing::MemoryByteInput input(file);
+  testing::RecordingSink sink;
+  std::uint64_t steps = 0;
+  scanSceneryBytes(input, sink, steps);
+  if (steps != modelSteps || sink.events != expected) std::abort();
+
+  for (const ListingStyle style : {ListingStyle::csv, ListingStyle::table}) {
+    std::string out;
+    testing::MemoryByteInput again(file);
+    ListingSink listing(style, "fuzz, \"input\"", 14, out, [](std::string& text) { text.clear(); });
+    std::uint64_t listingSteps = 0;
+    scanSceneryBytes(again, listing, listingSteps);
+  }
+  return 0;
+}
