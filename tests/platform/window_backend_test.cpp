@@ -500,11 +500,13 @@ std::vector<Dumped> runInWindow(const std::string& script) {
   return dumps;
 }
 
-void expectWindowShowsTheModel(const std::string& script, std::size_t dumpCount) {
+// Returns how many dumps showed the pointer.
+int expectWindowShowsTheModel(const std::string& script, std::size_t dumpCount) {
   ScriptRun scripted(script);
   const int scriptedExit = scripted.run().exitCode;
   const std::vector<Dumped> dumps = runInWindow(script);
-  ASSERT_EQ(dumps.size(), dumpCount);
+  EXPECT_EQ(dumps.size(), dumpCount);
+  int pointers = 0;
   const char* copyTo = std::getenv("WAYPLAN_WINDOW_SCREENSHOTS");
   for (const Dumped& d : dumps) {
     SCOPED_TRACE(d.name);
@@ -512,11 +514,26 @@ void expectWindowShowsTheModel(const std::string& script, std::size_t dumpCount)
     const std::string modelDump((std::istreambuf_iterator<char>(text)), {});
     EXPECT_EQ(textDump(d.machine.text), modelDump) << "both runs reach the same text screen";
     Raster fromFile;
-    ASSERT_TRUE(readPng("window/" + d.name + ".png", fromFile));
+    EXPECT_TRUE(readPng("window/" + d.name + ".png", fromFile));
     EXPECT_EQ(fromFile.pixels, d.shot.pixels);
     if (d.machine.graphics) {
       Raster modelPicture;
-      ASSERT_TRUE(readPng(d.name + ".png", modelPicture)) << "the scripted run's dump";
+      if (!readPng(d.name + ".png", modelPicture)) {
+        ADD_FAILURE() << "no dump " << d.name << ".png from the scripted run";
+        continue;
+      }
+      const MouseState& mouse = d.machine.mouse;
+      if (mouse.installed && mouse.visibility == 0) {
+        ++pointers;
+        // The pointer is the window's own drawing: its tip black, white inside, at the model's
+        // position; the rest of its box is left out of the comparison.
+        EXPECT_EQ(d.shot.at(mouse.x, mouse.y), 0);
+        EXPECT_EQ(d.shot.at(mouse.x + 1, mouse.y + 3), 15);
+        for (int y = mouse.y; y < std::min(mouse.y + 13, modelPicture.height); ++y)
+          for (int x = mouse.x; x < std::min(mouse.x + 9, modelPicture.width); ++x)
+            modelPicture.pixels[static_cast<std::size_t>(y) * modelPicture.width + x] =
+                d.shot.at(x, y);
+      }
       EXPECT_EQ(firstDifference(d.shot, modelPicture), "");
     } else {
       EXPECT_EQ(firstDifference(d.shot, textPicture(d.machine.text)), "");
@@ -527,6 +544,7 @@ void expectWindowShowsTheModel(const std::string& script, std::size_t dumpCount)
                                  std::filesystem::copy_options::overwrite_existing);
   }
   EXPECT_EQ(scriptedExit, 255);
+  return pointers;
 }
 
 TEST_F(WindowDisplay, WholeProgramStopScreenMatchesTheModel) {
@@ -544,10 +562,23 @@ TEST_F(WindowDisplay, WholeProgramSelectionScreenAndMapsMatchTheModel) {
   dir.write("wayplan.cfg", "x\r\nairports.txt\r\n");
   dir.write("airports.txt",
             "AAA  Alpha Field - 1000 2000 100\r\nBBB  Bravo Field - 1400 2100 200\r\n");
-  expectWindowShowsTheModel(
-      "dump text\nline aaa\nline bbb\ndump map\nkey n\nkey <Right>\ndump design\n"
-      "key <Break>\n",
-      3);
+  EXPECT_EQ(expectWindowShowsTheModel(
+                "dump text\nline aaa\nline bbb\ndump map\nkey n\nkey <Right>\ndump design\n"
+                "key <Break>\n",
+                3),
+            0);
+}
+
+TEST_F(WindowDisplay, WholeProgramMapWithThePointerMatchesTheModel) {
+  TempDir dir;
+  dir.write("wayplan.cfg", "x\r\nairports.txt\r\n");
+  dir.write("airports.txt",
+            "AAA  Alpha Field - 1000 2000 100\r\nBBB  Bravo Field - 1400 2100 200\r\n");
+  EXPECT_EQ(expectWindowShowsTheModel(
+                "mouse present\nline aaa\nline bbb\nkey n\ndump start\nmove 291 34\npress left\n"
+                "release\ndump picked\npress both\nkey <Break>\n",
+                2),
+            2);
 }
 
 }  // namespace
