@@ -18,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t modelSteps = 0;
   testing::modelScan(file, modelSteps, expected);
 
-  testing::MemoryByteInput input(file);
-  testing::RecordingSink sink;
-  std::uint64_t steps = 0;
-  scanSceneryBytes(input, sink, steps);
-  if (steps != modelSteps || sink.events != expected) std::abort();
+  for (const TagSearch search : availableTagSearches()) {
+    testing::MemoryByteInput input(file);
+    testing::RecordingSink sink;
+    std::uint64_t steps = 0;
+    scanSceneryBytes(input, sink, steps, search);
+    if (steps != modelSteps || sink.events != expected) std::abort();
+  }
 
   for (const ListingStyle style : {ListingStyle::csv, ListingStyle::table}) {
     std::string out;

@@ -209,12 +209,13 @@ struct BlockScanner {
 #endif
 
   using Scan = void (BlockScanner::*)(const std::uint8_t*, std::uint64_t);
-  static Scan fastest() {
+  static Scan scanFor(TagSearch search) {
 #if WAYPLAN_VECTOR_SEARCH
-    return __builtin_cpu_supports("avx2") ? &BlockScanner::scanAvx2 : &BlockScanner::scanSse2;
-#else
-    return &BlockScanner::scanPlain;
+    if (search == TagSearch::avx2) return &BlockScanner::scanAvx2;
+    if (search == TagSearch::sse2) return &BlockScanner::scanSse2;
 #endif
+    (void)search;
+    return &BlockScanner::scanPlain;
   }
 };
 
@@ -369,9 +370,23 @@ RecordKind recogniseRecord(const std::uint8_t* b) {
   return RecordKind::none;
 }
 
+std::vector<TagSearch> availableTagSearches() {
+  std::vector<TagSearch> searches{TagSearch::plain};
+#if WAYPLAN_VECTOR_SEARCH
+  searches.push_back(TagSearch::sse2);
+  if (__builtin_cpu_supports("avx2")) searches.push_back(TagSearch::avx2);
+#endif
+  return searches;
+}
+
 void scanSceneryBytes(ByteInput& input, ScanSink& sink, std::uint64_t& steps) {
+  static const TagSearch fastest = availableTagSearches().back();
+  scanSceneryBytes(input, sink, steps, fastest);
+}
+
+void scanSceneryBytes(ByteInput& input, ScanSink& sink, std::uint64_t& steps, TagSearch search) {
   BlockScanner scanner{sink, steps, (steps / scanProgressInterval + 1) * scanProgressInterval};
-  static const BlockScanner::Scan scan = BlockScanner::fastest();
+  const BlockScanner::Scan scan = BlockScanner::scanFor(search);
   PieceReader reader(input);
   for (;;) {
     const Piece piece = reader.next();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "data/map_bounds.h"
 #include "data/records.h"
@@ -46,6 +47,12 @@ class ScanSink {
 // after a full read the next block starts 32 bytes back, so a file of 16384 + k x 16352 bytes has
 // its last 32 bytes examined too, and an empty file is one zero block.
 void scanSceneryBytes(ByteInput& input, ScanSink& sink, std::uint64_t& steps);
+
+// The ways of finding tags, all with the same result: plain byte tests, and vector searches
+// where the processor has them. The scan above takes the last (fastest) of the machine's.
+enum class TagSearch { plain, sse2, avx2 };
+std::vector<TagSearch> availableTagSearches();
+void scanSceneryBytes(ByteInput& input, ScanSink& sink, std::uint64_t& steps, TagSearch search);
 
 // Decoding of the record fields.
 int bcdDigits(std::uint8_t byte);

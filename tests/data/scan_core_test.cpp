@@ -191,12 +191,13 @@ struct ScanRun {
   std::size_t reads = 0;
 };
 
-ScanRun fastScan(const std::vector<std::uint8_t>& file, std::uint64_t steps = 0) {
+ScanRun fastScan(const std::vector<std::uint8_t>& file, std::uint64_t steps = 0,
+                 TagSearch search = availableTagSearches().back()) {
   MemoryByteInput input(file);
   RecordingSink sink;
   ScanRun run;
   run.steps = steps;
-  scanSceneryBytes(input, sink, run.steps);
+  scanSceneryBytes(input, sink, run.steps, search);
   run.events = std::move(sink.events);
   run.reads = input.reads;
   return run;
@@ -355,21 +356,27 @@ TEST(FastScanAgainstModel, RandomFilesOfEdgeSizes) {
       16385, 32735, 32736, 32737, chunk - 1, chunk, chunk + 1, 2 * chunk - 32, 2 * chunk - 31,
       600000};
   for (int i = 0; i < 40; ++i) sizes.push_back(random() % 700000);
-  std::uint64_t modelSteps = 0, fastSteps = 0;
+  std::uint64_t modelSteps = 0;
+  std::vector<std::uint64_t> fastSteps(3, 0);
   std::size_t records = 0;
   for (std::size_t size : sizes) {
     const auto file = randomScenery(random, size);
     std::vector<ModelEvent> expected;
     testing::modelScan(file, modelSteps, expected);
-    const ScanRun run = fastScan(file, fastSteps);
-    fastSteps = run.steps;
-    ASSERT_EQ(run.steps, modelSteps) << "size " << size;
-    ASSERT_EQ(run.events.size(), expected.size()) << "size " << size;
-    for (std::size_t e = 0; e < expected.size(); ++e)
-      ASSERT_EQ(run.events[e], expected[e]) << "size " << size << " event " << e;
+    for (const TagSearch search : availableTagSearches()) {
+      const auto s = static_cast<std::size_t>(search);
+      const ScanRun run = fastScan(file, fastSteps[s], search);
+      fastSteps[s] = run.steps;
+      ASSERT_EQ(run.steps, modelSteps) << "size " << size << " search " << s;
+      ASSERT_EQ(run.events.size(), expected.size()) << "size " << size << " search " << s;
+      for (std::size_t e = 0; e < expected.size(); ++e)
+        ASSERT_EQ(run.events[e], expected[e])
+            << "size " << size << " search " << s << " event " << e;
+    }
     for (const ModelEvent& e : expected) records += e.kind != ModelEvent::mark;
   }
   EXPECT_GT(records, 5000u);  // the inputs really hold records
+  EXPECT_GE(availableTagSearches().size(), 1u);
 }
 
 }  // namespace
