@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,71 @@ TEST(RouteListing, ReadOnlyLogFileOnDisk) {
   }
   EXPECT_EQ(dir.read("wayplan.log"), oldLog);
 }
+
+}  // namespace
+}  // namespace wayplan
+
+namespace wayplan {
+namespace {
+
+std::string demoScript() {
+  std::ifstream in(testing::sourceDir() / "tests/replay/demo_estimate_levels/script");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct ProgramFault {
+  const char* name;
+  bool readOnlyLog;
+  std::size_t room;  // bytes the disk still takes when the log is writable
+  int code;
+  bool logUnchanged;
+  const char* logHolds;  // where the run stopped
+};
+
+class DemoRunFileFault : public ::testing::TestWithParam<ProgramFault> {};
+
+// The whole demo run: a log that cannot be written ends it with the run-time report and the
+// error number, and the log keeps every byte it had.
+TEST_P(DemoRunFileFault, EndsWithTheRunTimeReport) {
+  const ProgramFault& c = GetParam();
+  TempDir dir;
+  dir.copyFrom(testing::sourceDir() / "examples/demo");
+  const std::string oldLog = "01/01/2000, 10:00\r\nan earlier report\r\n";
+  const std::string oldListing = "the listing a user saved\r\n";
+  dir.write("wayplan.log", oldLog);
+  dir.write("wayplan.lst", oldListing);
+  PosixFiles disk;
+  testing::FaultyFiles files(disk);
+  if (c.readOnlyLog)
+    files.failWrite("wayplan.log", EACCES);
+  else
+    files.limitDisk(c.room);
+  ScriptRun run(demoScript(), &files);
+  const RunResult result = run.run();
+  EXPECT_EQ(result.exitCode, c.code);
+  EXPECT_EQ(result.note.rfind("wayplan: run-time error " + std::to_string(c.code) + ": ", 0), 0u)
+      << result.note;
+  const std::string log = dir.read("wayplan.log");
+  EXPECT_EQ(log.substr(0, oldLog.size()), oldLog);
+  if (c.logUnchanged) {
+    EXPECT_EQ(log, oldLog);
+  }
+  EXPECT_NE(log.find(c.logHolds), std::string::npos);
+  if (c.readOnlyLog) {
+    EXPECT_EQ(dir.read("wayplan.lst"), oldListing);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DemoRunFileFault,
+    ::testing::Values(ProgramFault{"ReadOnlyLog", true, 0, EACCES, true, "earlier"},
+                      ProgramFault{"FullDisk", false, 0, ENOSPC, true, "earlier"},
+                      ProgramFault{"DiskFullInTheListing", false, 1500, ENOSPC, false, "V3R"},
+                      ProgramFault{"DiskFullInTheEstimate", false, 4000, ENOSPC, false,
+                                   "Estimate Fuel and Time from XKAL"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wayplan
