@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace wayplan {
@@ -29,17 +30,32 @@ struct TextScreen {
   const Cell& at(int x, int y) const { return cells[(y - 1) * columns + (x - 1)]; }
 };
 
+// A text the surface wrote, so that a presentation too coarse for the strokes can show it as
+// characters: its box in screen pixels (inclusive, clipped), its colour and its bytes.
+// `inkPixels` is how many pixels of the box had that colour right after drawing: when far fewer
+// have it now, the text has been drawn over or wiped.
+struct TextRun {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  std::uint8_t color = 15;
+  std::string text;
+  int inkPixels = 0;
+};
+
 // The raster surface: one palette index per pixel, row by row.
 struct Raster {
+  static constexpr std::size_t maxTextRuns = 4096;  // the oldest go first
+
   int width = 640;
   int height = 480;
   std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(640 * 480, 0);
+  std::vector<TextRun> textRuns;
   std::uint64_t version = 0;
 
   void resize(int w, int h) {
     width = w;
     height = h;
     pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    textRuns.clear();
     ++version;
   }
   std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
@@ -47,10 +63,10 @@ struct Raster {
 
 // The mouse as its driver keeps it.
 struct MouseState {
-  bool installed = false;  // answered the reset
-  int x = 0, y = 0;        // pixels of the graphics mode
-  int buttons = 0;         // bit 0 left, bit 1 right
-  int visibility = -1;     // the pointer is drawn only at 0
+  bool installed = false;   // answered the reset
+  int x = 0, y = 0;         // pixels of the graphics mode
+  int buttons = 0;          // bit 0 left, bit 1 right
+  int visibility = -1;      // the pointer is drawn only at 0
   std::uint64_t calls = 0;  // driver calls made, function 0 included
   std::uint64_t version = 0;
 };
