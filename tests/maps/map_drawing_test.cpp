@@ -347,7 +347,7 @@ TEST(GoldenMap, FirstMapOfAFixtureRoute) {
   WaypointList chain = makeRecordList<Waypoint>(platform.store);
   for (const Waypoint& w : {point("EGLL ", 1000, 2000, 0), point("BIG  ", 1080, 2010, 28),
                             point("OCK  ", 1150, 2120, 40), point("MID  ", 1230, 1960, 35),
-                            point("WES  ", 1300, 1823, 30), point("STR  ", 975, 2150, 20),
+                            point("WES  ", 1300, 1825, 30), point("STR  ", 975, 2150, 20),
                             point("FAR  ", 1200, 2400, 40), point("ABB  ", 1330, 2075, 60),
                             point("LFPG ", 1400, 2100, 0)})
     chain.push_back(w);
