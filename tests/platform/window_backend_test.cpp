@@ -317,12 +317,14 @@ TEST_F(WindowEvents, ButtonsAreSeenPollByPollSoNoClickIsLost) {
   pushButton(SDL_BUTTON_RIGHT, false);
   pushButton(SDL_BUTTON_MIDDLE, true);  // no bit of its own
   pushButton(SDL_BUTTON_LEFT, false);
+  pushButton(SDL_BUTTON_RIGHT, true);
+  pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);  // the release may happen in another window
   std::vector<int> seen;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 9; ++i) {
     backend->pollMouse(machine);
     seen.push_back(machine.mouse.buttons);
   }
-  EXPECT_EQ(seen, (std::vector<int>{1, 0, 2, 3, 1, 0, 0}));
+  EXPECT_EQ(seen, (std::vector<int>{1, 0, 2, 3, 1, 0, 2, 0, 0}));
   EXPECT_EQ(machine.mouse.x, 320) << "the press at window (700, 500)";
   EXPECT_EQ(machine.mouse.y, 240);
 }

@@ -271,12 +271,24 @@ void WindowBackend::handle(const SDL_Event& event) {
           pointerInWindow_ = false;
           updateSystemCursor();
           break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:  // a release elsewhere may never be reported
+          if (buttons_ != 0) {
+            buttons_ = 0;
+            buttonStates_.push_back(0);
+          }
+          break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
           readRefreshRate();
           outputDirty_ = true;
           break;
-        default:  // exposed, resized, restored and the like: draw the frame again
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
           outputDirty_ = true;
+          break;
+        default:
           break;
       }
       break;
@@ -416,7 +428,9 @@ bool WindowBackend::applyPointer(Machine& machine) {
 
 void WindowBackend::present(const Machine& machine) {
   if (!options_.script) followProgramPointer(machine);
-  if (Clock::now() < nextFrame_) return;  // between frames: nothing to do, and cheaply
+  const Clock::time_point now = Clock::now();
+  if (now < nextFrame_ || now < nextPump_) return;  // between frames: nothing to do, and cheaply
+  nextPump_ = now + frameInterval_;
   pumpEvents();
   drawIfChanged(machine, false);
 }

@@ -124,6 +124,7 @@ class WindowBackend : public Backend {
   std::uint64_t frames_ = 0;
   Clock::duration frameInterval_ = std::chrono::microseconds(16667);
   Clock::time_point nextFrame_{};
+  Clock::time_point nextPump_{};
   Clock::time_point blinkEpoch_{};
   Clock::time_point flashUntil_{};
 
