@@ -559,15 +559,14 @@ TEST_F(WindowDisplay, WholeProgramStopScreenMatchesTheModel) {
   EXPECT_EQ(firstDifference(dumps[0].shot, textPicture(dumps[0].machine.text)), "");
 }
 
+// On the demo world: the selection screen, the first map at the split question and the design
+// map with the cross-hair moved.
 TEST_F(WindowDisplay, WholeProgramSelectionScreenAndMapsMatchTheModel) {
   TempDir dir;
-  dir.write("wayplan.cfg", "x\r\nairports.txt\r\n");
-  dir.write("airports.txt",
-            "AAA  Alpha Field - 1000 2000 100\r\nBBB  Bravo Field - 1400 2100 200\r\n");
-  EXPECT_EQ(expectWindowShowsTheModel(
-                "dump text\nline aaa\nline bbb\ndump map\nkey n\nkey <Right>\ndump design\n"
-                "key <Break>\n",
-                3),
+  dir.copyFrom(testing::sourceDir() / "examples" / "demo");
+  EXPECT_EQ(expectWindowShowsTheModel("line xkal\ndump text\nline xmor\ndump map\nkey n\n"
+                                      "key <Right>\nkey <Up>\ndump design\nkey <Break>\n",
+                                      3),
             0);
 }
 
