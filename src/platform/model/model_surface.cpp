@@ -45,14 +45,18 @@ void recordTextRun(Raster& raster, const Canvas& canvas, std::int64_t left, std:
               static_cast<std::uint8_t>(color),
               std::string(text),
               ink};
-  std::erase_if(raster.textRuns, [&](const TextRun& old) {
-    return old.left == run.left && old.top == run.top && old.text == run.text;
-  });
-  if (raster.textRuns.size() >= Raster::maxTextRuns)
-    raster.textRuns.erase(
-        raster.textRuns.begin(),
-        raster.textRuns.begin() +
-            static_cast<std::ptrdiff_t>(raster.textRuns.size() - Raster::maxTextRuns + 1));
+  // A text written again at its place replaces its run. Only recent runs are looked at, and the
+  // oldest runs go a quarter at a time, so a map of many labels stays linear.
+  constexpr std::size_t recentRuns = 64;
+  auto& runs = raster.textRuns;
+  const std::size_t from = runs.size() > recentRuns ? runs.size() - recentRuns : 0;
+  for (std::size_t i = runs.size(); i-- > from;)
+    if (runs[i].left == run.left && runs[i].top == run.top && runs[i].text == run.text) {
+      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  if (runs.size() >= Raster::maxTextRuns)
+    runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(Raster::maxTextRuns / 4));
   raster.textRuns.push_back(std::move(run));
 }
 
