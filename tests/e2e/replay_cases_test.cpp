@@ -3,7 +3,8 @@
 // examples/demo) and `files/` (more files to copy), and `expected/`: every file there must come
 // out of the run equal (text dumps and report files byte for byte, PNG dumps pixel for pixel),
 // `exit-code` holds the expected exit code and `stderr` the expected note. With
-// WAYPLAN_UPDATE_GOLDEN=1 the expected files are rewritten from the run, for a person to review.
+// WAYPLAN_UPDATE_GOLDEN=1 every file the run wrote or changed becomes an expected file, for a
+// person to review.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,9 @@ TEST_P(ReplayCase, MatchesItsExpectedFiles) {
   if (fs::exists(caseDir / "world"))
     dir.copyFrom(testing::sourceDir() / trimmed(readFile(caseDir / "world")));
   if (fs::is_directory(caseDir / "files")) dir.copyFrom(caseDir / "files");
+  std::map<std::string, std::string> inputs;  // what the run starts with, to tell what it wrote
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    if (entry.is_regular_file()) inputs[entry.path().filename().string()] = readFile(entry.path());
   const Outcome outcome = runReplay(caseDir / "script");
   const bool update = std::getenv("WAYPLAN_UPDATE_GOLDEN") != nullptr;
   const fs::path expectedDir = caseDir / "expected";
@@ -110,10 +115,9 @@ TEST_P(ReplayCase, MatchesItsExpectedFiles) {
     fs::create_directories(expectedDir);
     for (const auto& entry : fs::directory_iterator(dir.path())) {
       const std::string name = entry.path().filename().string();
-      const bool produced = entry.path().extension() == ".txt" ||
-                            entry.path().extension() == ".png" || name == "wayplan.lst" ||
-                            name == "wayplan.log";
-      if (produced && !fs::exists(caseDir / "files" / name))
+      const auto input = inputs.find(name);
+      const bool written = input == inputs.end() || input->second != readFile(entry.path());
+      if (entry.is_regular_file() && written && name != "replay.stderr")
         fs::copy_file(entry.path(), expectedDir / name, fs::copy_options::overwrite_existing);
     }
     std::ofstream(expectedDir / "exit-code") << outcome.exitCode << "\n";
