@@ -127,7 +127,7 @@ void measure(const std::string& label, const std::string& path, std::uint64_t si
   plainRead(path);  // into the page cache
   double bestRead = 1e9, bestCat = 1e9, bestScan = 1e9;
   CountingSink sink;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 5; ++round) {
     bestRead = std::min(bestRead, plainRead(path));
     const double c = catRead(path);
     if (c > 0) bestCat = std::min(bestCat, c);
