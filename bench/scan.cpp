@@ -1,5 +1,6 @@
-// Throughput of the scenery scan against a plain read of the same file, for a 1 GiB file of
-// random bytes and one dense with records, both in the page cache. Prints MB/s and the ratio.
+// Throughput of the scenery scan against a plain read (and cat) of the same file, for 1 GiB
+// files of random bytes, dense with records and packed with records, in the page cache. Prints
+// MB/s and the ratios. The scan reads ahead in a second thread, so a loaded machine lowers it.
 //   bench_scan [SIZE_MIB] [FOLDER] [random|dense|packed]   (default: 1024 MiB each, in /tmp;
 //   the files are deleted afterwards)
 #include <fcntl.h>
@@ -150,8 +151,9 @@ int main(int argc, char** argv) {
   const std::uint64_t size = mib << 20;
   const std::string base = (folder / ("wayplan-bench-scan-" + std::to_string(::getpid()))).string();
   std::printf("scan benchmark, %llu MiB per file\n", static_cast<unsigned long long>(mib));
-  // "dense": a record every 256 bytes on average, navaids and ILS stations mixed at random, far
-  // denser than any real scenery; "packed": records almost back to back, the worst case.
+  // "dense": a record every KiB on average (a million per GiB), navaids and ILS stations mixed
+  // at random, far denser than real scenery; "packed": records almost back to back (one per 33
+  // bytes), the worst case.
   const struct {
     const char* label;
     unsigned gap;
