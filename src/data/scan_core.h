@@ -43,9 +43,13 @@ class ScanSink {
 };
 
 // Scans one file from its current position to its end. `steps` counts examined positions and
-// goes on across the files of one scan. A read returning fewer than 16384 bytes ends the file;
-// after a full read the next block starts 32 bytes back, so a file of 16384 + k x 16352 bytes has
-// its last 32 bytes examined too, and an empty file is one zero block.
+// goes on across the files of one scan. A block that comes back shorter than 16384 bytes ends
+// the file; after a full one the next block starts 32 bytes back, so a file of 16384 + k x 16352
+// bytes has its last 32 bytes examined too, and an empty file is one zero block.
+// The file is read in pieces of 16 blocks (seek, then one read of 261664 bytes); from the second
+// piece on the reads run in a helper thread, ahead of the scan, while the sink is always called
+// in the caller's thread. A read failure is rethrown here; an exception from the sink stops the
+// reading before it leaves.
 void scanSceneryBytes(ByteInput& input, ScanSink& sink, std::uint64_t& steps);
 
 // The ways of finding tags, all with the same result: plain byte tests, and vector searches
