@@ -349,6 +349,27 @@ TEST_F(WindowEvents, AProgramMoveStaysUntilTheUserMoves) {
   EXPECT_EQ(machine.mouse.y, 1);
 }
 
+TEST_F(WindowEvents, SystemPointerHiddenOnlyOverTheSurface) {
+  const auto systemPointerShown = [] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; };
+  pushMotion(700, 500);
+  backend->present(machine);
+  EXPECT_TRUE(systemPointerShown()) << "text mode";
+  enterGraphics(640, 480);
+  std::this_thread::sleep_for(afterAFrame);
+  backend->present(machine);
+  EXPECT_FALSE(systemPointerShown()) << "over the surface";
+  pushMotion(5, 500);
+  backend->pollMouse(machine);
+  EXPECT_TRUE(systemPointerShown()) << "over the bar";
+  pushMotion(70, 500);
+  backend->pollMouse(machine);
+  EXPECT_FALSE(systemPointerShown()) << "back over the surface";
+  machine.graphics = false;
+  std::this_thread::sleep_for(afterAFrame);
+  backend->present(machine);
+  EXPECT_TRUE(systemPointerShown()) << "text mode again";
+}
+
 TEST_F(WindowEvents, PointerFollowsTheDriversVisibilityCount) {
   ModelDevices devices(*backend);
   devices.surface.enterGraphics();
