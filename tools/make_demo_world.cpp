@@ -282,11 +282,14 @@ int main(int argc, char** argv) {
                    const std::vector<std::string>& idents, int shortestGap, int longestGap) {
     // Gaps of filler, with some records pushed against a block end: across the 16352 mark, or
     // just behind it where the next block reads them a second time.
-    std::size_t offset = 300;
+    std::size_t offset = 300, pushed = 0;
+    bool across = true;
     for (std::size_t i = 0; i < records.size(); ++i) {
-      const std::size_t boundary = (offset / 16352 + 1) * 16352;
-      if (boundary - offset < 900 && i % 2 == 0) {
-        offset = boundary - (i % 4 == 0 ? 9 : 0) + (i % 4 == 0 ? 0 : 7);
+      const std::size_t boundary = (offset / sceneryBlockPositions + 1) * sceneryBlockPositions;
+      if (boundary != pushed && boundary - offset < 1600) {
+        offset = across ? boundary - 9 : boundary + 7;
+        pushed = boundary;
+        across = !across;
       }
       file.records.push_back({offset, records[i]});
       file.idents.push_back(idents[i]);
