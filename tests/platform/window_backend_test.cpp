@@ -463,6 +463,39 @@ TEST_F(WindowEvents, BellWithoutSoundFlashesOnce) {
   EXPECT_EQ(backend->framesPresented(), before + 2) << "the flash and the picture back";
 }
 
+TEST(WindowSound, BellIsABeepWhenAnAudioDeviceOpens) {
+  TempDir dir;
+  // SDL's disk audio driver writes what would be played into a file.
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "disk");
+  setenv("SDL_DISKAUDIOFILE", (dir.path() / "played.raw").c_str(), 1);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  WindowOptions options;
+  options.width = 1400;
+  options.height = 1000;
+  {
+    std::unique_ptr<WindowBackend> backend = WindowBackend::open(options);
+    ASSERT_TRUE(backend);
+    Machine machine;
+    machine.graphics = true;
+    backend->present(machine);
+    std::this_thread::sleep_for(afterAFrame);
+    const std::uint64_t frames = backend->framesPresented();
+    backend->bell(machine);
+    backend->pause(machine, 400);
+    EXPECT_EQ(backend->framesPresented(), frames) << "no flash when the bell sounds";
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  const std::string played = dir.read("played.raw");
+  int loud = 0;
+  for (std::size_t i = 0; i + 1 < played.size(); i += 2) {
+    std::int16_t sample = 0;
+    std::memcpy(&sample, played.data() + i, 2);
+    loud += sample > 1000 || sample < -1000;
+  }
+  EXPECT_GT(loud, 1000) << played.size() << " bytes played";
+}
+
 // ---- On a real X server (tests/e2e/window_display.sh runs these inside Xvfb) -----------
 
 class WindowDisplay : public ::testing::Test {
