@@ -81,6 +81,9 @@ void mouseLoop(PickState& state, const ScreenMarkList& marks) {
   }
 }
 
+// The two saved strips always hold the map as it is without the cross-hair: where a moved line
+// crosses the other one, the crossing pixel is taken from the other strip, and the other line is
+// mended where the moved one left it. So taking the cross-hair down leaves no stray dots.
 struct CrossHairCursor {
   Surface& surface;
   CrossHair& crossHair;
@@ -88,17 +91,28 @@ struct CrossHairCursor {
   std::int16_t cx;
   std::int16_t cy;
 
+  static std::uint8_t* pixelAt(Image& image, int index) {
+    const auto at = static_cast<std::size_t>(index);
+    return index >= 0 && at < image.pixels.size() ? &image.pixels[at] : nullptr;
+  }
+
   void moveColumn(std::int16_t x) {
     surface.putImage(cx, 0, crossHair.columnImage);
+    surface.putPixel(cx, cy, colourCrossHair);
     cx = x;
     crossHair.columnImage = surface.getImage(cx, 0, cx, side);
+    if (auto* under = pixelAt(crossHair.columnImage, cy))
+      if (const auto* clean = pixelAt(crossHair.rowImage, cx)) *under = *clean;
     surface.setColor(colourCrossHair);
     surface.line(cx, 0, cx, side);
   }
   void moveRow(std::int16_t y) {
     surface.putImage(0, cy, crossHair.rowImage);
+    surface.putPixel(cx, cy, colourCrossHair);
     cy = y;
     crossHair.rowImage = surface.getImage(0, cy, side, cy);
+    if (auto* under = pixelAt(crossHair.rowImage, cx))
+      if (const auto* clean = pixelAt(crossHair.columnImage, cy)) *under = *clean;
     surface.setColor(colourCrossHair);
     surface.line(0, cy, side, cy);
   }
