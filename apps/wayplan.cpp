@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int exitInternalError = 70;
+// Terminals answer at once; only one that never answers costs the whole wait.
+constexpr int terminalProbeTimeoutMs = 500;
 
 constexpr const char* usage =
     "usage: wayplan [--terminal | --help | --version]\n"
@@ -25,7 +27,7 @@ constexpr const char* usage =
     "  --help      show this help\n"
     "  --version   show the version\n"
     "Environment: WAYPLAN_GRAPHICS=kitty|sixel|text chooses how maps are shown in a terminal,\n"
-    "WAYPLAN_MOUSE=off turns the mouse off in a terminal.\n";
+    "WAYPLAN_MOUSE=off|on turns the mouse off or on in a terminal.\n";
 
 }  // namespace
 
@@ -59,8 +61,17 @@ int main(int argc, char** argv) {
     std::unique_ptr<Backend> backend;
     if (!forceTerminal) backend = openWindowBackend();
     if (!backend) {
+      const EnvironmentChoices choices = terminalChoicesFromEnvironment();
+      if (!choices.error.empty()) {
+        std::cerr << "wayplan: " << choices.error << "\n";
+        return exitUsage;
+      }
+      TerminalOptions options;
+      options.graphics = choices.graphics;
+      options.mouse = choices.mouse;
+      options.probeTimeoutMs = terminalProbeTimeoutMs;
       try {
-        backend = std::make_unique<TerminalBackend>();
+        backend = std::make_unique<TerminalBackend>(options);
       } catch (const RuntimeFault& fault) {
         std::cerr << runtimeReport(fault.code, fault.what) << "\n";
         return fault.code;

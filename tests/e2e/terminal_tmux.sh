@@ -9,10 +9,17 @@ wayplan="$build/wayplan"
 [ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
 
 work=$(mktemp -d)
-socket="wayplan-e2e-$$"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
+# A server of its own for every case: a new server on the socket of one that is still shutting
+# down may not start.
+cases=0
+socket() { echo "wayplan-e2e-$$-$cases"; }
+tm() { tmux -L "$(socket)" -f /dev/null "$@"; }
+new_server() {
   tm kill-server 2>/dev/null
+  cases=$((cases + 1))
+}
+cleanup() {
+  for ((n = 0; n <= cases; n++)); do tmux -L "wayplan-e2e-$$-$n" kill-server 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,7 +37,7 @@ fail() {
 # line before and after, records the exit code and keeps the pane open.
 start() {
   local dir=$1 columns=$2 rows=$3
-  tm kill-server 2>/dev/null
+  new_server
   rm -f "$dir/rc"
   cat >"$work/wrapper.sh" <<EOF
 cd "$dir"
@@ -146,6 +153,133 @@ wait_for "Continue with <CR>..."
 pid=$(wayplan_pid)
 if [ -n "$pid" ]; then kill -HUP "$pid"; else fail "no wayplan process"; fi
 wait_exit "$dir" 129
+
+# ---- The map in text graphics: a two-airport world without scenery files. AAA lies at pixel
+# (187, 448) of the map, BBB at (290, 33).
+world_dir() {
+  local dir=$work/$1
+  mkdir -p "$dir"
+  printf 'x\nairports.txt\n' >"$dir/wayplan.cfg"
+  printf 'AAA  Alpha Field - 1000 2000 100\nBBB  Bravo Field - 1400 2100 200\n' >"$dir/airports.txt"
+  echo "$dir"
+}
+
+# The screen with its colours: for every cell whether it shows console colour N (as text on
+# another colour, or as the cell's background), from the SGR colours tmux reports.
+colour_cells() {  # N
+  tm capture-pane -p -e -t t | python3 -c '
+import re, sys
+ansi = [0, 4, 2, 6, 1, 5, 3, 7]  # ANSI colour to console colour
+want = int(sys.argv[1])
+for line in sys.stdin.read().split("\n"):
+    fg = bg = -1
+    out = []
+    for part in re.split("(\x1b\\[[0-9;]*m)", line):
+        if part.startswith("\x1b["):
+            codes = [int(c) if c else 0 for c in part[2:-1].split(";")]
+            for c in codes:
+                if c == 0: fg = bg = -1
+                elif c == 39: fg = -1
+                elif c == 49: bg = -1
+                elif 30 <= c <= 37: fg = ansi[c - 30]
+                elif 90 <= c <= 97: fg = 8 + ansi[c - 90]
+                elif 40 <= c <= 47: bg = ansi[c - 40]
+                elif 100 <= c <= 107: bg = 8 + ansi[c - 100]
+            continue
+        for ch in part:
+            out.append("#" if bg == want or (fg == want and ch != " ") else ".")
+    print("".join(out))' "$1"
+}
+
+# Columns in which at least half the rows show the cross-hair's brown.
+vertical_lines() {
+  colour_cells 6 | python3 -c '
+import sys
+rows = [r for r in sys.stdin.read().split("\n")]
+width = max(len(r) for r in rows)
+print(" ".join(str(c) for c in range(width)
+               if sum(1 for r in rows if c < len(r) and r[c] == "#") * 2 >= len(rows)))'
+}
+
+# How many cells of screen row N (from 1) show the frame's blue.
+frame_cells() {
+  colour_cells 1 | sed -n "${1}p" | tr -cd '#' | wc -c
+}
+
+# Starts wayplan in the world DIR at COLUMNS x ROWS with the environment given, and keys in
+# the two airports up to the split question.
+start_map() {
+  local dir=$1 columns=$2 rows=$3
+  shift 3
+  new_server
+  rm -f "$dir/rc"
+  {
+    echo "cd '$dir'"
+    echo "printf 'BEFORE-WAYPLAN\n'"
+    echo "env $* '$wayplan' --terminal"
+    echo "echo \$? >'$dir/rc'"
+    echo "printf 'AFTER-WAYPLAN\n'"
+    echo "exec sleep 600"
+  } >"$work/wrapper.sh"
+  tm new-session -d -s t -x "$columns" -y "$rows" "bash $work/wrapper.sh"
+  wait_for "Departure Airport ID" || return 1
+  tm send-keys -t t aaa Enter
+  wait_for "Destination Airport ID" || return 1
+  tm send-keys -t t bbb Enter
+  wait_for "Split Map (Y/N)?" 15
+}
+
+for size in 80x25 120x40 200x60; do
+  case_name="keyboard map at $size"
+  dir=$(world_dir "keys-$size")
+  start_map "$dir" "${size%x*}" "${size#*x}" WAYPLAN_MOUSE=off || continue
+  screen_has "AAA" || fail "the start label is not readable"
+  screen_has "BBB" || fail "the end label is not readable"
+  screen_has "Bytes free" || fail "the panel's text is not readable"
+  [ "$(frame_cells 1)" -ge $((${size%x*} / 3)) ] || fail "no frame along the top"
+  tm send-keys -t t n
+  wait_for "Cursor keys" || continue
+  sleep 0.3
+  before=$(vertical_lines)
+  tm send-keys -t t Right
+  sleep 0.5
+  after=$(vertical_lines)
+  [ -n "$before" ] && [ "$before" != "$after" ] ||
+    fail "the cross-hair did not move: columns '$before', then '$after'"
+  tm send-keys -t t Enter
+  tm send-keys -t t '#'
+  wait_for "Route ID for AAA   to BBB" || continue
+  tm send-keys -t t C-c
+  wait_exit "$dir" 255
+done
+
+case_name="mouse click on a mark at 120x40"
+dir=$(world_dir mouse)
+if start_map "$dir" 120 40; then
+  [ "$(tm display-message -p -t t '#{mouse_any_flag}')" = 1 ] || fail "mouse reporting is off"
+  tm send-keys -t t n
+  wait_for "Mouse cursor" || fail "the mouse help is not shown"
+  # BBB's mark is in cell (49, 3) at this size: a left click there, then both buttons.
+  tm send-keys -t t -l $'\e[<0;49;3M'
+  tm send-keys -t t -l $'\e[<0;49;3m'
+  sleep 0.3
+  tm send-keys -t t -l $'\e[<0;49;3M\e[<2;49;3M'
+  wait_for "Route ID for AAA   to BBB"
+  tm send-keys -t t -l $'\e[<0;49;3m\e[<2;49;3m'
+  tm send-keys -t t C-c
+  wait_exit "$dir" 255
+  [ "$(tm display-message -p -t t '#{mouse_any_flag}')" = 0 ] || fail "mouse reporting left on"
+fi
+
+case_name="SIGTERM while the mouse is polled"
+dir=$(world_dir mouse-term)
+if start_map "$dir" 100 30; then
+  tm send-keys -t t n
+  wait_for "Mouse cursor"
+  pid=$(wayplan_pid)
+  if [ -n "$pid" ]; then kill -TERM "$pid"; else fail "no wayplan process"; fi
+  wait_exit "$dir" 143
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

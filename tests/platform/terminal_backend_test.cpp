@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/model/model_console.h"
+#include "platform/model/model_mouse.h"
 #include "platform/program_end.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/terminal_emulator.h"
@@ -38,9 +39,21 @@ class TerminalBackendTest : public ::testing::Test {
     close(slave_);
     close(master_);
   }
-  void start() {
-    backend_ = std::make_unique<TerminalBackend>(TerminalOptions{slave_, slave_, 80, 25});
+  void start(TerminalOptions options = {}) {
+    options.inputFd = slave_;
+    options.outputFd = slave_;
+    backend_ = std::make_unique<TerminalBackend>(options);
     console_ = std::make_unique<ModelConsole>(machine_, *backend_);
+  }
+  // Starts a back end that asks the terminal what it can do; `answers` are already waiting.
+  void startAsking(std::string_view answers, TerminalOptions options = {}) {
+    type(answers);
+    options.probeTimeoutMs = 300;
+    start(options);
+  }
+  void showSurface() {
+    machine_.graphics = true;
+    ++machine_.raster.version;
   }
   void stop() {
     console_.reset();
@@ -266,6 +279,281 @@ TEST_F(TerminalBackendTest, TheBellReachesTheTerminal) {
   drain();
   EXPECT_EQ(screen_.bells, 1);
 }
+
+TEST(TerminalChoice, ProtocolAndMouseFollowTheTerminalsAnswersAndTheChoices) {
+  TerminalCapabilities none;
+  TerminalCapabilities xterm;  // sixel, cell size, SGR and pixel mouse reported
+  xterm.answered = true;
+  xterm.deviceClass = 64;
+  xterm.sixel = true;
+  xterm.cellWidth = 9;
+  xterm.cellHeight = 18;
+  xterm.sgrMouseMode = 2;
+  TerminalCapabilities kitty = xterm;
+  kitty.kitty = true;
+  TerminalCapabilities sixelWithoutSize = xterm;
+  sixelWithoutSize.cellWidth = sixelWithoutSize.cellHeight = 0;
+  TerminalCapabilities tmux;  // attributes only
+  tmux.answered = true;
+  tmux.deviceClass = 1;
+  TerminalCapabilities linuxConsole;
+  linuxConsole.answered = true;
+  linuxConsole.deviceClass = 6;
+  TerminalCapabilities noSgrMouse = xterm;
+  noSgrMouse.sgrMouseMode = 0;
+  const struct {
+    const char* name;
+    const TerminalCapabilities& caps;
+    GraphicsChoice graphics;
+    MouseChoice mouse;
+    bool chafa;
+    GraphicsProtocol protocol;
+    bool mouseOn;
+  } cases[] = {
+      {"no answer", none, GraphicsChoice::automatic, MouseChoice::automatic, true,
+       GraphicsProtocol::text, false},
+      {"kitty", kitty, GraphicsChoice::automatic, MouseChoice::automatic, true,
+       GraphicsProtocol::kitty, true},
+      {"sixel", xterm, GraphicsChoice::automatic, MouseChoice::automatic, true,
+       GraphicsProtocol::sixel, true},
+      {"sixel without chafa", xterm, GraphicsChoice::automatic, MouseChoice::automatic, false,
+       GraphicsProtocol::text, true},
+      {"sixel without a cell size", sixelWithoutSize, GraphicsChoice::automatic,
+       MouseChoice::automatic, true, GraphicsProtocol::text, true},
+      {"tmux", tmux, GraphicsChoice::automatic, MouseChoice::automatic, true,
+       GraphicsProtocol::text, true},
+      {"Linux console", linuxConsole, GraphicsChoice::automatic, MouseChoice::automatic, true,
+       GraphicsProtocol::text, false},
+      {"SGR mouse not recognised", noSgrMouse, GraphicsChoice::automatic, MouseChoice::automatic,
+       true, GraphicsProtocol::sixel, false},
+      {"text chosen on kitty", kitty, GraphicsChoice::text, MouseChoice::off, true,
+       GraphicsProtocol::text, false},
+      {"kitty chosen on no answer", none, GraphicsChoice::kitty, MouseChoice::on, true,
+       GraphicsProtocol::kitty, true},
+      {"sixel chosen without chafa", none, GraphicsChoice::sixel, MouseChoice::automatic, false,
+       GraphicsProtocol::text, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(chooseProtocol(c.caps, c.graphics, c.chafa), c.protocol) << c.name;
+    EXPECT_EQ(chooseMouse(c.caps, c.mouse), c.mouseOn) << c.name;
+  }
+}
+
+TEST(TerminalChoice, TheEnvironmentChoosesOrIsRefusedByName) {
+  const struct {
+    const char* graphics;
+    const char* mouse;
+    GraphicsChoice expectGraphics;
+    MouseChoice expectMouse;
+    const char* error;  // part of the message, "" for none
+  } cases[] = {
+      {nullptr, nullptr, GraphicsChoice::automatic, MouseChoice::automatic, ""},
+      {"kitty", "off", GraphicsChoice::kitty, MouseChoice::off, ""},
+      {"sixel", "on", GraphicsChoice::sixel, MouseChoice::on, ""},
+      {"text", "", GraphicsChoice::text, MouseChoice::automatic, ""},
+      {"iterm", nullptr, GraphicsChoice::automatic, MouseChoice::automatic, "WAYPLAN_GRAPHICS"},
+      {nullptr, "yes", GraphicsChoice::automatic, MouseChoice::automatic, "WAYPLAN_MOUSE"},
+  };
+  for (const auto& c : cases) {
+    if (c.graphics)
+      setenv("WAYPLAN_GRAPHICS", c.graphics, 1);
+    else
+      unsetenv("WAYPLAN_GRAPHICS");
+    if (c.mouse)
+      setenv("WAYPLAN_MOUSE", c.mouse, 1);
+    else
+      unsetenv("WAYPLAN_MOUSE");
+    const EnvironmentChoices choices = terminalChoicesFromEnvironment();
+    EXPECT_EQ(choices.graphics, c.expectGraphics) << (c.graphics ? c.graphics : "-");
+    EXPECT_EQ(choices.mouse, c.expectMouse) << (c.mouse ? c.mouse : "-");
+    if (*c.error)
+      EXPECT_NE(choices.error.find(c.error), std::string::npos) << choices.error;
+    else
+      EXPECT_EQ(choices.error, "");
+  }
+  unsetenv("WAYPLAN_GRAPHICS");
+  unsetenv("WAYPLAN_MOUSE");
+}
+
+TEST_F(TerminalBackendTest, TheTerminalsAnswersAreRead) {
+  startAsking(
+      "\x1b_Gi=31;OK\x1b\\\x1b[?1006;2$y\x1b[?1016;2$y\x1b[6;18;9t\x1b[4;450;720t"
+      "\x1b[?64;4;22c");
+  const TerminalCapabilities& caps = backend_->capabilities();
+  EXPECT_TRUE(caps.answered);
+  EXPECT_EQ(caps.deviceClass, 64);
+  EXPECT_TRUE(caps.kitty);
+  EXPECT_TRUE(caps.sixel);
+  EXPECT_EQ(caps.sgrMouseMode, 2);
+  EXPECT_EQ(caps.pixelMouseMode, 2);
+  EXPECT_EQ(caps.cellWidth, 9);
+  EXPECT_EQ(caps.cellHeight, 18);
+  EXPECT_EQ(backend_->protocol(), GraphicsProtocol::kitty);
+  EXPECT_TRUE(backend_->mouseAvailable());
+  drain();
+  EXPECT_GE(screen_.queries.size(), 4u) << "the queries were sent";
+  for (const char* mode : {"?1000h", "?1002h", "?1006h", "?1016h"})
+    EXPECT_NE(std::find(screen_.privateModes.begin(), screen_.privateModes.end(), mode),
+              screen_.privateModes.end())
+        << mode;
+  stop();
+  for (const char* mode : {"?1000l", "?1006l", "?1016l"})
+    EXPECT_NE(std::find(screen_.privateModes.begin(), screen_.privateModes.end(), mode),
+              screen_.privateModes.end())
+        << mode << " on the way out";
+}
+
+TEST_F(TerminalBackendTest, ATerminalThatDoesNotAnswerGetsTextAndNoMouse) {
+  const auto begin = std::chrono::steady_clock::now();
+  startAsking("");
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, 250ms) << "waited for the answer";
+  EXPECT_FALSE(backend_->capabilities().answered);
+  EXPECT_EQ(backend_->protocol(), GraphicsProtocol::text);
+  EXPECT_FALSE(backend_->mouseAvailable());
+  drain();
+  EXPECT_TRUE(std::none_of(screen_.privateModes.begin(), screen_.privateModes.end(),
+                           [](const std::string& m) { return m.starts_with("?100"); }));
+}
+
+TEST_F(TerminalBackendTest, KeysTypedWhileTheTerminalIsAskedAreKept) {
+  startAsking("ab\x1b[?62c");
+  EXPECT_EQ(console_->readKey(), 'a');
+  EXPECT_EQ(console_->readKey(), 'b');
+}
+
+TEST_F(TerminalBackendTest, MouseReportsBecomeSurfacePixelsAndButtons) {
+  TerminalOptions options;
+  options.mouse = MouseChoice::on;
+  start(options);
+  ModelMouse mouse(machine_, *backend_);
+  MouseRegisters reset;
+  mouse.interrupt(reset);
+  ASSERT_EQ(reset.m1, 0xFFFF);
+  showSurface();
+  const SurfaceLayout layout = fitSurface(640, 480, 80, 25, 1, 2);
+  const auto read = [&] {
+    MouseRegisters r;
+    r.m1 = 3;
+    mouse.interrupt(r);
+    return r;
+  };
+  const struct {
+    const char* name;
+    std::string report;
+    int column, row;  // of the report, from 1
+    int buttons;
+  } steps[] = {
+      {"left press", "\x1b[<0;11;6M", 11, 6, 1}, {"drag", "\x1b[<32;20;6M", 20, 6, 1},
+      {"right too", "\x1b[<2;20;6M", 20, 6, 3},  {"left up", "\x1b[<0;20;6m", 20, 6, 2},
+      {"right up", "\x1b[<2;21;7m", 21, 7, 0},   {"wheel ignored", "\x1b[<64;40;20M", 21, 7, 0},
+  };
+  for (const auto& step : steps) {
+    type(step.report);
+    std::this_thread::sleep_for(5ms);
+    const MouseRegisters r = read();
+    int x = 0, y = 0;
+    layout.cellToPixel(step.column - 1, step.row - 1, x, y);
+    EXPECT_EQ(r.m2, step.buttons) << step.name;
+    EXPECT_EQ(r.m3, x) << step.name;
+    EXPECT_EQ(r.m4, y) << step.name;
+  }
+}
+
+TEST_F(TerminalBackendTest, PixelMouseReportsArePreciseToThePixel) {
+  // A terminal of 8 x 16 pixel cells with SGR pixel reports: at 80 x 25 the surface is drawn
+  // as symbols, 66 columns for 640 pixels.
+  startAsking("\x1b[?1006;2$y\x1b[?1016;2$y\x1b[6;16;8t\x1b[?64c");
+  ModelMouse mouse(machine_, *backend_);
+  MouseRegisters reset;
+  mouse.interrupt(reset);
+  showSurface();
+  const SurfaceLayout layout = fitSurface(640, 480, 80, 25, 1, 2);
+  const int terminalX = 300, terminalY = 201;  // pixels of the terminal, from 0
+  type("\x1b[<0;" + std::to_string(terminalX + 1) + ";" + std::to_string(terminalY + 1) + "M");
+  std::this_thread::sleep_for(5ms);
+  MouseRegisters r;
+  r.m1 = 3;
+  mouse.interrupt(r);
+  EXPECT_EQ(r.m2, 1);
+  EXPECT_NEAR(r.m3, terminalX * 640.0 / (layout.unitsWide * 8), 1.0);
+  EXPECT_NEAR(r.m4, terminalY * 480.0 / (layout.unitsHigh * 8), 1.0);
+}
+
+TEST_F(TerminalBackendTest, WithoutAMouseTheResetAnswersNone) {
+  TerminalOptions options;
+  options.mouse = MouseChoice::off;
+  start(options);
+  ModelMouse mouse(machine_, *backend_);
+  MouseRegisters reset;
+  mouse.interrupt(reset);
+  EXPECT_EQ(reset.m1, 0);
+}
+
+TEST_F(TerminalBackendTest, CtrlCEndsTheMousePolling) {
+  TerminalOptions options;
+  options.mouse = MouseChoice::on;
+  start(options);
+  ModelMouse mouse(machine_, *backend_);
+  MouseRegisters reset;
+  mouse.interrupt(reset);
+  type("\x03");
+  EXPECT_EQ(endCode([&] {
+              for (int i = 0; i < 1000; ++i) {
+                MouseRegisters r;
+                r.m1 = 3;
+                mouse.interrupt(r);
+              }
+            }),
+            exitBreak);
+}
+
+TEST_F(TerminalBackendTest, KittyImagesGoOnlyWhenTheSurfaceChangedAndLeaveWithGraphicsMode) {
+  TerminalOptions options;
+  options.graphics = GraphicsChoice::kitty;
+  start(options);
+  const auto transmissions = [&] {
+    int count = 0;
+    for (const std::string& s : screen_.strings) count += s.find("a=T") != std::string::npos;
+    return count;
+  };
+  showSurface();
+  backend_->present(machine_);
+  std::this_thread::sleep_for(40ms);
+  backend_->present(machine_);  // nothing changed
+  type("k");
+  backend_->waitKey(machine_);
+  drain();
+  EXPECT_EQ(transmissions(), 1);
+  machine_.raster.pixels[5] = 4;
+  ++machine_.raster.version;
+  type("k");
+  backend_->waitKey(machine_);
+  drain();
+  EXPECT_EQ(transmissions(), 2);
+  EXPECT_NE(screen_.strings.back().find("a=d,d=I,i=1"), std::string::npos)
+      << "the first image goes once the second is up";
+  machine_.graphics = false;
+  type("k");
+  backend_->waitKey(machine_);
+  drain();
+  EXPECT_NE(screen_.strings.back().find("a=d,d=I,i=2"), std::string::npos);
+}
+
+#ifdef WAYPLAN_HAVE_CHAFA
+TEST_F(TerminalBackendTest, SixelImagesArePlacedAtTheSurfacesCell) {
+  TerminalOptions options;
+  options.graphics = GraphicsChoice::sixel;
+  startAsking("\x1b[6;16;8t\x1b[?64;4c", options);
+  ASSERT_EQ(backend_->protocol(), GraphicsProtocol::sixel);
+  showSurface();
+  type("k");
+  backend_->waitKey(machine_);
+  drain();
+  ASSERT_FALSE(screen_.strings.empty());
+  EXPECT_TRUE(screen_.strings.back().starts_with("\x1bP")) << "a sixel image";
+  EXPECT_EQ(backend_->images(), 1u);
+}
+#endif
 
 }  // namespace
 }  // namespace wayplan

@@ -104,6 +104,10 @@ class MiniTerminal {
     const std::string body = pending_.substr(i + 2, j - i - 2);
     const char final = pending_[j];
     const std::size_t used = j + 1 - i;
+    if (final == 'c' || final == 't' || (final == 'p' && body.ends_with("$"))) {
+      queries.push_back(body + final);  // questions to the terminal, answered by the test
+      return used;
+    }
     const bool isPrivate = !body.empty() && body[0] == '?';
     std::vector<int> params;
     {
@@ -175,6 +179,7 @@ class MiniTerminal {
 
  public:
   std::vector<std::string> strings;  // APC and DCS strings, whole
+  std::vector<std::string> queries;  // device attribute, size and mode queries
 };
 
 }  // namespace wayplan::testing

@@ -32,9 +32,15 @@ TermCursor textCursor(const TextScreen& screen);
 // The request for a larger terminal, centred in the terminal as it is.
 CellGrid tooSmallFrame(int columns, int rows);
 
+// The surface made smaller, each pixel standing for a box of the surface. Where the box holds
+// a colour that stands out from the background of its block of `blockWidth` x `blockHeight`
+// pixels (a terminal cell: a line, a stroke of text), it takes that colour, so that thin lines
+// survive; otherwise the box's most common colour.
+Raster shrinkKeepingLines(const Raster& raster, int width, int height, int blockWidth,
+                          int blockHeight);
+
 // The surface in half blocks (two pixel rows per cell) in the 16 colours, fitted to the
-// terminal. Where a cell covers several pixels, a colour that stands out from the majority
-// (a line, a stroke of text) wins over the majority, so thin lines stay visible.
+// terminal, shrunk keeping lines.
 CellGrid halfBlockFrame(const Raster& raster, int columns, int rows);
 SurfaceLayout halfBlockLayout(const Raster& raster, int columns, int rows);
 

@@ -50,6 +50,8 @@ class ScreenEncoder {
     cursorStateKnown_ = false;
     penKnown_ = false;
   }
+  // Something else (an image) moved the cursor.
+  void forgetCursor() { cursorKnown_ = false; }
   // Appends to `out` what turns the shown frame into `frame` with the cursor as given.
   void encode(const CellGrid& frame, const TermCursor& cursor, std::string& out);
   // Appends the bytes that reset colours, so that later text uses the terminal's defaults.

@@ -3,15 +3,24 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "platform/backend.h"
 #include "platform/program_end.h"
+#include "platform/terminal/frames.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/screen_encoder.h"
 #include "platform/terminal/terminal_device.h"
 
 namespace wayplan {
+
+class ChafaPictures;
+
+// How the surface is shown: character cells (symbols with the texts as text), or an image.
+enum class GraphicsProtocol { text, sixel, kitty };
+enum class GraphicsChoice { automatic, text, sixel, kitty };
+enum class MouseChoice { automatic, off, on };
 
 struct TerminalOptions {
   int inputFd = 0;
@@ -19,23 +28,55 @@ struct TerminalOptions {
   // The size to assume when the output is not a terminal that reports one.
   int columns = 80;
   int rows = 25;
+  GraphicsChoice graphics = GraphicsChoice::automatic;
+  MouseChoice mouse = MouseChoice::automatic;
+  // How long to wait for the terminal's answers to the capability queries; 0 asks nothing.
+  int probeTimeoutMs = 0;
 };
 
-// The machine presented in a terminal: the text screen as character cells, the surface in
-// block characters. Frames are drawn at most about 60 times a second, with only the cells that
-// changed, and always before a key wait, a pause or a bell.
+// The choices WAYPLAN_GRAPHICS (kitty, sixel, text) and WAYPLAN_MOUSE (off, on) make, or a
+// message naming the variable whose value is not one of those.
+struct EnvironmentChoices {
+  GraphicsChoice graphics = GraphicsChoice::automatic;
+  MouseChoice mouse = MouseChoice::automatic;
+  std::string error;
+};
+EnvironmentChoices terminalChoicesFromEnvironment();
+
+// What the terminal said about itself in answer to the queries.
+struct TerminalCapabilities {
+  bool answered = false;  // the primary device attributes came back
+  int deviceClass = 0;    // their first parameter (6: a VT102 such as the Linux console)
+  bool sixel = false;
+  bool kitty = false;
+  int sgrMouseMode = -1;              // the mode report for 1006, -1 when none came
+  int pixelMouseMode = -1;            // the mode report for 1016
+  int cellWidth = 0, cellHeight = 0;  // pixels of one cell, 0 when unknown
+};
+
+// The protocol and mouse that capabilities and choices give.
+GraphicsProtocol chooseProtocol(const TerminalCapabilities& caps, GraphicsChoice choice,
+                                bool chafaBuiltIn);
+bool chooseMouse(const TerminalCapabilities& caps, MouseChoice choice);
+
+// The machine presented in a terminal: the text screen as character cells, the surface as
+// symbols with its texts as characters, or as an image. Frames are drawn at most about 60 times
+// a second (30 in graphics mode), with only the cells that changed, and always before a key wait, a
+// pause or a bell.
 class TerminalBackend : public Backend {
  public:
   static constexpr std::chrono::microseconds frameInterval{16'667};
+  static constexpr std::chrono::microseconds imageInterval{33'333};
   // How long an Esc may wait for the rest of its sequence.
   static constexpr int escapeWaitMs = 50;
 
   explicit TerminalBackend(TerminalOptions options = {});
+  ~TerminalBackend() override;
 
   void present(const Machine& machine) override;
   KeyInput waitKey(Machine& machine) override;
   void pollMouse(Machine& machine) override;
-  bool mouseAvailable() override { return false; }
+  bool mouseAvailable() override { return mouse_; }
   void bell(Machine& machine) override;
   void pause(Machine& machine, int milliseconds) override;
   GraphicsSize graphicsSize() override { return {640, 480}; }
@@ -44,34 +85,54 @@ class TerminalBackend : public Backend {
 
   std::uint64_t bytesWritten() const { return device_.bytesWritten(); }
   std::uint64_t frames() const { return frames_; }
+  std::uint64_t images() const { return images_; }
+  const TerminalCapabilities& capabilities() const { return caps_; }
+  GraphicsProtocol protocol() const { return protocol_; }
 
  private:
+  void probe(int timeoutMs);
   bool changedSinceFrame(const Machine& machine) const;
   void drawFrame(const Machine& machine);
   void drawIfChanged(const Machine& machine);
+  void drawSurface(const Machine& machine);
+  SurfaceLayout surfaceLayout(const Raster& raster) const;
   void updateSize();
+  void invalidate();
   // Reads what the terminal has sent within `timeoutMs` and sorts it into keys and replies.
   void pumpInput(int timeoutMs);
   void takeEvents();
+  void applyMouse(Machine& machine);
   // The exit code a terminating signal or a lost terminal asks for, or 0.
   int endingCode() const;
-  bool tooSmall() const { return columns_ < 80 || rows_ < 25; }
+  bool tooSmall() const { return columns_ < minimumColumns || rows_ < minimumRows; }
 
   TerminalOptions options_;
   TerminalDevice device_;
   InputDecoder decoder_;
   ScreenEncoder encoder_;
+  std::unique_ptr<ChafaPictures> pictures_;
   std::deque<KeyInput> keys_;
+  std::deque<MouseReport> mouseReports_;
   std::string out_;
   int columns_ = 80, rows_ = 25;
   int pixelWidth_ = 0, pixelHeight_ = 0;
+  TerminalCapabilities caps_;
+  GraphicsProtocol protocol_ = GraphicsProtocol::text;
+  bool mouse_ = false;
+  bool mousePixels_ = false;
 
   std::chrono::steady_clock::time_point lastFrame_{};
   bool drawn_ = false;
   bool dirty_ = true;
   bool shownGraphics_ = false;
+  bool shownTooSmall_ = false;
   std::uint64_t shownText_ = 0, shownRaster_ = 0;
-  std::uint64_t frames_ = 0;
+  SurfaceLayout shownLayout_;
+  bool imageShown_ = false;
+  std::uint32_t imageId_ = 0;
+  std::uint64_t frames_ = 0, images_ = 0;
+
+  int idlePolls_ = 0;
 
   bool breakPending_ = false;
   int breakCode_ = exitBreak;

@@ -1,0 +1,224 @@
+#include "platform/terminal/chafa/chafa_pictures.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <array>
+
+namespace wayplan {
+
+namespace {
+
+// Chafa's own 16 colours, in ANSI order. Handing it exactly these makes its choice of colour
+// the console colour itself instead of a nearest match against a different palette.
+constexpr std::array<std::uint32_t, 16> chafaAnsiRgb = {
+    0x000000, 0x800000, 0x007000, 0x707000, 0x000070, 0x700070, 0x007070, 0xC0C0C0,
+    0x404040, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+constexpr int symbolPixels = 8;
+constexpr float workFactor = 0.5f;  // above this chafa takes four times as long for little gain
+constexpr std::array<std::uint8_t, 8> consoleToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<std::uint8_t, 8> ansiToConsole = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::uint8_t consoleColor(int ansi) {
+  if (ansi < 0 || ansi > 15) return 0;
+  return static_cast<std::uint8_t>((ansi & 8) | ansiToConsole[ansi & 7]);
+}
+
+std::uint32_t chafaRgb(std::uint8_t console) {
+  return chafaAnsiRgb[(console & 8) | consoleToAnsi[console & 7]];
+}
+
+// Of the colours a cell holds (`counts`), other than `excluded`, the one closest to `color` as
+// chafa sees colours; `color` itself when the cell holds no other.
+std::uint8_t nearestPresent(std::uint8_t color, const std::array<int, 16>& counts, int excluded) {
+  const std::uint32_t target = chafaRgb(color);
+  int best = -1;
+  long bestDistance = 0;
+  for (int c = 0; c < 16; ++c) {
+    if (counts[c] == 0 || c == excluded) continue;
+    const std::uint32_t rgb = chafaRgb(static_cast<std::uint8_t>(c));
+    const long dr = static_cast<long>(target >> 16) - static_cast<long>(rgb >> 16);
+    const long dg = static_cast<long>((target >> 8) & 0xFF) - static_cast<long>((rgb >> 8) & 0xFF);
+    const long db = static_cast<long>(target & 0xFF) - static_cast<long>(rgb & 0xFF);
+    const long distance = dr * dr + dg * dg + db * db;
+    if (best < 0 || distance < bestDistance) {
+      best = c;
+      bestDistance = distance;
+    }
+  }
+  return best < 0 ? color : static_cast<std::uint8_t>(best);
+}
+
+}  // namespace
+
+ChafaPictures::ChafaPictures() {
+  symbolMap_ = chafa_symbol_map_new();
+  chafa_symbol_map_add_by_tags(
+      symbolMap_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                               CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID));
+  chafa_symbol_map_remove_by_tags(
+      symbolMap_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_BAD));
+  // Dashed lines would show the map's solid lines as broken ones.
+  chafa_symbol_map_remove_by_range(symbolMap_, 0x2504, 0x250B);
+  chafa_symbol_map_remove_by_range(symbolMap_, 0x254C, 0x254F);
+  termInfo_ = chafa_term_info_new();
+  chafa_term_info_set_seq(termInfo_, CHAFA_TERM_SEQ_BEGIN_SIXELS, "\033P%1;%2;%3q", nullptr);
+  chafa_term_info_set_seq(termInfo_, CHAFA_TERM_SEQ_END_SIXELS, "\033\\", nullptr);
+}
+
+ChafaPictures::~ChafaPictures() {
+  if (symbolCanvas_) chafa_canvas_unref(symbolCanvas_);
+  chafa_term_info_unref(termInfo_);
+  chafa_symbol_map_unref(symbolMap_);
+}
+
+void ChafaPictures::fillRgba(const Raster& raster, bool chafaPalette) {
+  std::array<std::uint32_t, 16> rgb{};
+  for (std::uint8_t c = 0; c < 16; ++c) rgb[c] = chafaPalette ? chafaRgb(c) : paletteRgb[c];
+  rgba_.resize(raster.pixels.size() * 4);
+  std::uint8_t* out = rgba_.data();
+  for (const std::uint8_t index : raster.pixels) {
+    const std::uint32_t color = rgb[index & 15];
+    *out++ = static_cast<std::uint8_t>(color >> 16);
+    *out++ = static_cast<std::uint8_t>(color >> 8);
+    *out++ = static_cast<std::uint8_t>(color);
+    *out++ = 0xFF;
+  }
+}
+
+ChafaCanvas* ChafaPictures::symbolCanvas(int columns, int rows) {
+  if (!symbolCanvas_ || symbolColumns_ != columns || symbolRows_ != rows) {
+    if (symbolCanvas_) chafa_canvas_unref(symbolCanvas_);
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, columns, rows);
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_16);
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+    chafa_canvas_config_set_symbol_map(config, symbolMap_);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    // Without the whole-picture preprocessing each cell's symbol depends on its own pixels
+    // alone, so cells can be made again one by one.
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    chafa_canvas_config_set_work_factor(config, workFactor);
+    symbolCanvas_ = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    symbolColumns_ = columns;
+    symbolRows_ = rows;
+  }
+  return symbolCanvas_;
+}
+
+void ChafaPictures::symbols(const Raster& raster, const SurfaceLayout& layout, CellGrid& grid) {
+  if (layout.columns <= 0 || layout.rows <= 0) return;
+  // Chafa matches symbols against 8 x 8 pixels a cell; shrinking to that ourselves keeps the
+  // one-pixel lines that its smoothing scaler would fade into the background.
+  Raster small = shrinkKeepingLines(raster, layout.columns * symbolPixels,
+                                    layout.rows * symbolPixels, symbolPixels, symbolPixels);
+  const int cellCount = layout.columns * layout.rows;
+  const bool sameGrid = static_cast<int>(cells_.size()) == cellCount &&
+                        shown_.width == small.width && shown_.height == small.height;
+  const auto blockChanged = [&](int column, int row) {
+    for (int py = row * symbolPixels; py < (row + 1) * symbolPixels; ++py) {
+      const std::size_t at = static_cast<std::size_t>(py) * small.width + column * symbolPixels;
+      if (!std::equal(small.pixels.begin() + at, small.pixels.begin() + at + symbolPixels,
+                      shown_.pixels.begin() + at))
+        return true;
+    }
+    return false;
+  };
+  std::vector<int> changed;
+  for (int cell = 0; cell < cellCount; ++cell)
+    if (!sameGrid || blockChanged(cell % layout.columns, cell / layout.columns))
+      changed.push_back(cell);
+
+  if (!changed.empty()) {
+    cells_.resize(static_cast<std::size_t>(cellCount));
+    // Only the cells that changed go to chafa, packed row after row into a picture as wide as
+    // the grid (a cross-hair step changes two lines of cells, not the whole map).
+    const int packedRows = static_cast<int>((changed.size() + layout.columns - 1) / layout.columns);
+    Raster packed;
+    packed.resize(small.width, packedRows * symbolPixels);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+      const int from = changed[i];
+      const int fx = from % layout.columns * symbolPixels,
+                fy = from / layout.columns * symbolPixels;
+      const int tx = static_cast<int>(i) % layout.columns * symbolPixels;
+      const int ty = static_cast<int>(i) / layout.columns * symbolPixels;
+      for (int dy = 0; dy < symbolPixels; ++dy)
+        std::copy_n(small.pixels.begin() + static_cast<std::size_t>(fy + dy) * small.width + fx,
+                    symbolPixels,
+                    packed.pixels.begin() + static_cast<std::size_t>(ty + dy) * packed.width + tx);
+    }
+    fillRgba(packed, true);
+    ChafaCanvas* canvas = symbolCanvas(layout.columns, packedRows);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), packed.width,
+                                 packed.height, packed.width * 4);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+      const int column = changed[i] % layout.columns, row = changed[i] / layout.columns;
+      const int px = static_cast<int>(i) % layout.columns,
+                py = static_cast<int>(i) / layout.columns;
+      int fg = -1, bg = -1;
+      chafa_canvas_get_raw_colors_at(canvas, px, py, &fg, &bg);
+      char32_t ch = chafa_canvas_get_char_at(canvas, px, py);
+      const std::uint8_t back = consoleColor(bg < 0 ? 0 : bg);
+      const std::uint8_t fore = fg < 0 ? back : consoleColor(fg);
+      // Chafa colours a symbol with the mean of the pixels under it, which for a thin line is
+      // a mix with the background; the colours the cell really holds are the ones to show.
+      std::array<int, 16> counts{};
+      for (int y = row * symbolPixels; y < (row + 1) * symbolPixels; ++y)
+        for (int x = column * symbolPixels; x < (column + 1) * symbolPixels; ++x)
+          ++counts[small.at(x, y) & 15];
+      const std::uint8_t snappedBack = nearestPresent(back, counts, -1);
+      std::uint8_t snappedFore = nearestPresent(fore, counts, -1);
+      if (snappedFore == snappedBack && ch != U' ')
+        snappedFore = nearestPresent(fore, counts, snappedBack);
+      if (snappedFore == snappedBack || ch == U' ') {  // a blank shows its background alone
+        ch = U' ';
+        snappedFore = snappedBack;
+      }
+      cells_[static_cast<std::size_t>(changed[i])] = TermCell{ch, snappedFore, snappedBack};
+    }
+    shown_ = std::move(small);
+  }
+  for (int row = 0; row < layout.rows; ++row)
+    for (int column = 0; column < layout.columns; ++column) {
+      const int x = layout.left + column, y = layout.top + row;
+      if (x >= 0 && y >= 0 && x < grid.width && y < grid.height)
+        grid.at(x, y) = cells_[static_cast<std::size_t>(row) * layout.columns + column];
+    }
+}
+
+std::string ChafaPictures::sixel(const Raster& raster, const SurfaceLayout& layout, int cellWidth,
+                                 int cellHeight) {
+  if (layout.columns <= 0 || layout.rows <= 0) return {};
+  const int scale = std::min(layout.unitsWide / raster.width, layout.unitsHigh / raster.height);
+  Raster enlarged;
+  const Raster* picture = &raster;
+  if (scale >= 1) {
+    // Whole-number enlargement, pixel by pixel, into a picture as large as the cells: chafa then
+    // copies it as it is instead of smoothing it into new colours.
+    enlarged.resize(layout.columns * cellWidth, layout.rows * cellHeight);
+    for (int y = 0; y < std::min(raster.height * scale, enlarged.height); ++y)
+      for (int x = 0; x < std::min(raster.width * scale, enlarged.width); ++x)
+        enlarged.pixels[static_cast<std::size_t>(y) * enlarged.width + x] =
+            raster.at(x / scale, y / scale);
+    picture = &enlarged;
+  }
+  fillRgba(*picture, false);
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, layout.columns, layout.rows);
+  chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), picture->width,
+                               picture->height, picture->width * 4);
+  GString* printed = chafa_canvas_print(canvas, termInfo_);
+  std::string bytes(printed->str, printed->len);
+  g_string_free(printed, TRUE);
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
+  return bytes;
+}
+
+}  // namespace wayplan
