@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window on a real X server (Xvfb, started here): the window tests that need a display, then
 # wayplan itself, which picks the window when a display is there (nothing is written to the
-# terminal and a terminating signal is the break, exit code 255) and the terminal when none is.
+# terminal, and SIGTERM ends it with 128 + 15) and the terminal when none is.
 set -uo pipefail
 wayplan="${WAYPLAN_BUILD_DIR:?}/wayplan"
 tests="$WAYPLAN_BUILD_DIR/tests/wayplan_tests"
@@ -53,7 +53,7 @@ RUN
 chmod +x run-in-pty
 
 DISPLAY=$display ./run-in-pty window.out
-[ "$(cat status 2>/dev/null)" = 255 ] || fail app "exit code '$(cat status 2>/dev/null)', expected 255"
+[ "$(cat status 2>/dev/null)" = 143 ] || fail app "exit code '$(cat status 2>/dev/null)', expected 143"
 if grep -q $'\e\\[' window.out; then fail app "the terminal was written to: no window was used"; fi
 rm -f status
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ./run-in-pty terminal.out

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -15,6 +16,35 @@
 #include "platform/window_choice.h"
 
 namespace wayplan {
+
+namespace {
+
+// SDL would turn SIGINT and SIGTERM alike into a quit event; we keep which signal came, so that
+// SIGTERM and SIGHUP end the run with 128 + n and SIGINT as the break.
+volatile std::sig_atomic_t pendingSignal = 0;
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previousActions[std::size(endingSignals)];
+
+void onEndingSignal(int signal) {
+  pendingSignal = signal;
+}
+
+void installSignalHandlers() {
+  pendingSignal = 0;
+  for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
+    struct sigaction action {};
+    action.sa_handler = onEndingSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(endingSignals[i], &action, &previousActions[i]);
+  }
+}
+
+void restoreSignalHandlers() {
+  for (std::size_t i = 0; i < std::size(endingSignals); ++i)
+    sigaction(endingSignals[i], &previousActions[i], nullptr);
+}
+
+}  // namespace
 
 namespace {
 
@@ -56,9 +86,12 @@ std::unique_ptr<WindowBackend> WindowBackend::open(WindowOptions options) {
 WindowBackend::WindowBackend(WindowOptions options) : options_(std::move(options)) {}
 
 bool WindowBackend::start() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  installSignalHandlers();
+  signalsInstalled_ = true;
   int width = options_.width;
   int height = options_.height;
   if (width <= 0 || height <= 0) {
@@ -89,6 +122,7 @@ WindowBackend::~WindowBackend() {
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
+  if (signalsInstalled_) restoreSignalHandlers();
 }
 
 void WindowBackend::readRefreshRate() {
@@ -228,7 +262,8 @@ void WindowBackend::waitForEvents(const Machine& machine, Clock::time_point unti
   SDL_Event event;
   int got = 0;
   if (wake == Clock::time_point::max()) {
-    got = SDL_WaitEvent(&event);
+    constexpr int signalCheckMs = 100;  // a signal does not wake SDL's wait
+    got = SDL_WaitEventTimeout(&event, signalCheckMs);
   } else {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
     if (left <= 0) return;
@@ -238,6 +273,12 @@ void WindowBackend::waitForEvents(const Machine& machine, Clock::time_point unti
     handle(event);
     pumpEvents();
   }
+}
+
+// ---- Signals ------------------------------------------------------------------------------
+
+int WindowBackend::breakCode() {
+  return signalCode_ == 0 || signalCode_ == SIGINT ? exitBreak : 128 + signalCode_;
 }
 
 // ---- Input --------------------------------------------------------------------------------
@@ -250,6 +291,11 @@ void WindowBackend::pumpEvents() {
   int count = 0;
   while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
     for (int i = 0; i < count; ++i) handle(events[i]);
+  if (const int signal = pendingSignal) {
+    pendingSignal = 0;
+    signalCode_ = signal;
+    breakRequested_ = true;
+  }
 }
 
 void WindowBackend::handle(const SDL_Event& event) {
@@ -441,6 +487,7 @@ KeyInput WindowBackend::waitKey(Machine& machine) {
     pumpEvents();
     if (breakRequested_) {
       breakRequested_ = false;
+      if (signalCode_ != 0 && signalCode_ != SIGINT) throw ProgramEnd{breakCode(), {}};
       return {KeyInput::Kind::breakKey, 0};
     }
     if (!keys_.empty()) {
@@ -472,7 +519,7 @@ void WindowBackend::pollMouse(Machine& machine) {
   // The picking loop reads only the mouse, so closing the window must end the program here.
   if (breakRequested_) {
     breakRequested_ = false;
-    throw ProgramEnd{exitBreak, {}};
+    throw ProgramEnd{breakCode(), {}};
   }
   if (applyPointer(machine) || !buttonStates_.empty()) return;
   drawIfChanged(machine, false);
@@ -550,6 +597,7 @@ KeyInput WindowBackend::nextScriptKey(Machine& machine) {
     pumpEvents();
     if (breakRequested_) {
       breakRequested_ = false;
+      if (signalCode_ != 0 && signalCode_ != SIGINT) throw ProgramEnd{breakCode(), {}};
       return {KeyInput::Kind::breakKey, 0};
     }
     drawIfChanged(machine, true);

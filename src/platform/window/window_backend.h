@@ -52,6 +52,7 @@ class WindowBackend : public Backend {
   void pause(Machine& machine, int milliseconds) override;
   GraphicsSize graphicsSize() override;
   bool breakPending() override;
+  int breakCode() override;
 
   // Test mode, at the end of the run: applies the mouse events and dumps left before the next
   // key, so a script can dump the screen the program ended on.
@@ -130,6 +131,8 @@ class WindowBackend : public Backend {
 
   std::deque<KeyInput> keys_;
   bool breakRequested_ = false;
+  int signalCode_ = 0;  // the signal that asked for the end, 0 for the user's break
+  bool signalsInstalled_ = false;
 
   bool graphics_ = false;
   int pictureWidth_ = window::textPictureWidth, pictureHeight_ = window::textPictureHeight;
