@@ -59,10 +59,10 @@ summary=$build/findings/summary.txt
 : >"$summary"
 for name in "${targets[@]}"; do
   log=$build/findings/$name/log.txt
-  executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' |
-    awk '{s += $1} END {print s + 0}')
+  executions=$( (grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" || true) |
+    awk '{s += $NF} END {print s + 0}')
   if [ "$executions" = 0 ]; then  # fork mode reports in its status lines instead
-    executions=$(grep -o '#[0-9]*' "$log" | tail -n 1 | tr -d '#')
+    executions=$( (grep -o '^#[0-9]*' "$log" || true) | tail -n 1 | tr -d '#')
   fi
   corpus=$(find "$build/corpus/$name" -type f | wc -l)
   found=$(find "$build/findings/$name" -type f \( -name 'crash-*' -o -name 'timeout-*' \
