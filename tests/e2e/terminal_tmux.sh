@@ -191,14 +191,15 @@ for line in sys.stdin.read().split("\n"):
     print("".join(out))' "$1"
 }
 
-# Columns in which at least half the rows show the cross-hair's brown.
+# Columns in which at least a third of the rows show the cross-hair's brown (labels cover the
+# rest in places).
 vertical_lines() {
   colour_cells 6 | python3 -c '
 import sys
 rows = [r for r in sys.stdin.read().split("\n")]
 width = max(len(r) for r in rows)
 print(" ".join(str(c) for c in range(width)
-               if sum(1 for r in rows if c < len(r) and r[c] == "#") * 2 >= len(rows)))'
+               if sum(1 for r in rows if c < len(r) and r[c] == "#") * 3 >= len(rows)))'
 }
 
 # How many cells of screen row N (from 1) show the frame's blue.
@@ -244,7 +245,7 @@ for size in 80x25 120x40 200x60; do
   tm send-keys -t t Right
   sleep 0.5
   after=$(vertical_lines)
-  [ -n "$before" ] && [ "$before" != "$after" ] ||
+  [ -n "$before" ] && [ -n "$after" ] && [ "$before" != "$after" ] ||
     fail "the cross-hair did not move: columns '$before', then '$after'"
   tm send-keys -t t Enter
   tm send-keys -t t '#'
@@ -252,6 +253,53 @@ for size in 80x25 120x40 200x60; do
   tm send-keys -t t C-c
   wait_exit "$dir" 255
 done
+
+# The demo world, Kallmark International to Morrow Bay: a map of 31 navaids and their labels.
+demo=$WAYPLAN_SOURCE_DIR/examples/demo
+if [ -f "$demo/wayplan.cfg" ]; then
+  for size in 80x25 160x50; do
+    case_name="demo map at $size"
+    dir=$work/demo-$size
+    mkdir -p "$dir"
+    cp -R "$demo/." "$dir/"
+    new_server
+    rm -f "$dir/rc"
+    {
+      echo "cd '$dir'"
+      echo "printf 'BEFORE-WAYPLAN\n'"
+      echo "WAYPLAN_MOUSE=off '$wayplan' --terminal"
+      echo "echo \$? >'$dir/rc'"
+      echo "printf 'AFTER-WAYPLAN\n'"
+      echo "exec sleep 600"
+    } >"$work/wrapper.sh"
+    tm new-session -d -s t -x "${size%x*}" -y "${size#*x}" "bash $work/wrapper.sh"
+    wait_for "Departure Airport ID" || continue
+    tm send-keys -t t xkal Enter
+    wait_for "Destination Airport ID" || continue
+    tm send-keys -t t xmor Enter
+    wait_for "Split Map (Y/N)?" 20 || continue
+    for label in XKAL XMOR "The route starts at XKAL" "nm"; do
+      screen_has "$label" || fail "'$label' is not readable"
+    done
+    [ "$(frame_cells 1)" -ge $((${size%x*} / 3)) ] || fail "no frame along the top"
+    tm send-keys -t t n
+    wait_for "Cursor keys" || continue
+    # At the start the cross-hair may share its cells with the frame: compare two steps on.
+    tm send-keys -t t Right
+    sleep 0.5
+    before=$(vertical_lines)
+    tm send-keys -t t Right
+    sleep 0.5
+    after=$(vertical_lines)
+    [ -n "$before" ] && [ -n "$after" ] && [ "$before" != "$after" ] ||
+      fail "the cross-hair did not move: columns '$before', then '$after'"
+    tm send-keys -t t Enter
+    tm send-keys -t t '#'
+    wait_for "Route ID for XKAL" || continue
+    tm send-keys -t t C-c
+    wait_exit "$dir" 255
+  done
+fi
 
 case_name="mouse click on a mark at 120x40"
 dir=$(world_dir mouse)

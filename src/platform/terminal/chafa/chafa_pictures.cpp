@@ -49,6 +49,31 @@ std::uint8_t nearestPresent(std::uint8_t color, const std::array<int, 16>& count
   return best < 0 ? color : static_cast<std::uint8_t>(best);
 }
 
+// Widens what stands out from each cell's background by a pixel on every side, within the
+// cell. A one-pixel line between the places of chafa's line symbols would otherwise cost less as
+// a blank than as any symbol, and vanish.
+void thickenLines(Raster& small) {
+  const Raster thin = small;
+  for (int by = 0; by + symbolPixels <= thin.height; by += symbolPixels)
+    for (int bx = 0; bx + symbolPixels <= thin.width; bx += symbolPixels) {
+      std::array<int, 16> counts{};
+      for (int y = by; y < by + symbolPixels; ++y)
+        for (int x = bx; x < bx + symbolPixels; ++x) ++counts[thin.at(x, y) & 15];
+      const auto background = static_cast<std::uint8_t>(
+          std::max_element(counts.begin(), counts.end()) - counts.begin());
+      for (int y = by; y < by + symbolPixels; ++y)
+        for (int x = bx; x < bx + symbolPixels; ++x) {
+          const std::uint8_t color = thin.at(x, y);
+          if (color == background) continue;
+          const int around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+          for (const auto& p : around)
+            if (p[0] >= bx && p[0] < bx + symbolPixels && p[1] >= by && p[1] < by + symbolPixels &&
+                thin.at(p[0], p[1]) == background)
+              small.pixels[static_cast<std::size_t>(p[1]) * small.width + p[0]] = color;
+        }
+    }
+}
+
 }  // namespace
 
 ChafaPictures::ChafaPictures() {
@@ -113,6 +138,7 @@ void ChafaPictures::symbols(const Raster& raster, const SurfaceLayout& layout, C
   // one-pixel lines that its smoothing scaler would fade into the background.
   Raster small = shrinkKeepingLines(raster, layout.columns * symbolPixels,
                                     layout.rows * symbolPixels, symbolPixels, symbolPixels);
+  thickenLines(small);
   const int cellCount = layout.columns * layout.rows;
   const bool sameGrid = static_cast<int>(cells_.size()) == cellCount &&
                         shown_.width == small.width && shown_.height == small.height;
