@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "platform/model/cp437.h"
 #include "platform/terminal/frames.h"
 #include "platform/terminal/kitty_image.h"
 #ifdef WAYPLAN_HAVE_CHAFA
@@ -175,6 +176,20 @@ TEST(ChafaSymbols, AOnePixelLineShowsInItsColour) {
     const TermCell& cell = grid.at(column, row);
     EXPECT_TRUE((cell.fg == 6 && cell.ch != U' ') || cell.bg == 6) << "row " << row;
   }
+}
+
+TEST(ChafaSymbols, APcFontGetsOnlySymbolsOfCodePage437) {
+  ChafaPictures pictures(true);
+  const Raster raster = mapLikeRaster(640, 480);
+  const SurfaceLayout layout = fitSurface(640, 480, 80, 25, 1, 2);
+  CellGrid grid(80, 25);
+  pictures.symbols(raster, layout, grid);
+  int drawn = 0;
+  for (const TermCell& cell : grid.cells) {
+    EXPECT_TRUE(unicodeToCp437(cell.ch).has_value()) << std::hex << static_cast<int>(cell.ch);
+    drawn += cell.ch != U' ';
+  }
+  EXPECT_GT(drawn, 100) << "the lines still show";
 }
 
 TEST(ChafaSymbols, CellsMadeAgainOneByOneEqualAWholePicture) {

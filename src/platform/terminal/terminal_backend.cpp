@@ -31,6 +31,9 @@ constexpr std::string_view mouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view pixelMouseOn = "\x1b[?1016h";
 constexpr std::string_view mouseOff = "\x1b[?1016l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
+// The primary device attributes of a VT102, as the Linux console answers them.
+constexpr int linuxConsoleClass = 6;
+
 // Cell sizes to assume when a terminal with images does not tell its own.
 constexpr int assumedCellWidth = 10, assumedCellHeight = 20;
 constexpr std::size_t maxQueuedMouseReports = 256;
@@ -99,16 +102,16 @@ bool chooseMouse(const TerminalCapabilities& caps, MouseChoice choice) {
   if (caps.sgrMouseMode >= 0) return recognised(caps.sgrMouseMode);
   // Terminals that do not report modes: every emulator that answers the attributes as more
   // than the Linux console's VT102 reports SGR mouse events.
-  return caps.answered && caps.deviceClass != 6;
+  return caps.answered && caps.deviceClass != linuxConsoleClass;
 }
 
 TerminalBackend::TerminalBackend(TerminalOptions options)
     : options_(options), device_(options.inputFd, options.outputFd) {
-#ifdef WAYPLAN_HAVE_CHAFA
-  pictures_ = std::make_unique<ChafaPictures>();
-#endif
   updateSize();
   if (options_.probeTimeoutMs > 0 && device_.isTerminal()) probe(options_.probeTimeoutMs);
+#ifdef WAYPLAN_HAVE_CHAFA
+  pictures_ = std::make_unique<ChafaPictures>(caps_.deviceClass == linuxConsoleClass);
+#endif
   protocol_ = chooseProtocol(caps_, options_.graphics, pictures_ != nullptr);
   mouse_ = chooseMouse(caps_, options_.mouse);
   if (mouse_) {

@@ -76,16 +76,25 @@ void thickenLines(Raster& small) {
 
 }  // namespace
 
-ChafaPictures::ChafaPictures() {
+ChafaPictures::ChafaPictures(bool codePage437Only) {
   symbolMap_ = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(
-      symbolMap_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                               CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID));
-  chafa_symbol_map_remove_by_tags(
-      symbolMap_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_BAD));
-  // Dashed lines would show the map's solid lines as broken ones.
-  chafa_symbol_map_remove_by_range(symbolMap_, 0x2504, 0x250B);
-  chafa_symbol_map_remove_by_range(symbolMap_, 0x254C, 0x254F);
+  if (codePage437Only) {
+    // The symbols a PC font has (the Linux console's): half blocks, full block, single lines.
+    chafa_symbol_map_add_by_tags(symbolMap_, CHAFA_SYMBOL_TAG_SPACE);
+    for (const char32_t symbol :
+         {U'\u2580', U'\u2584', U'\u2588', U'\u258C', U'\u2590', U'\u2500', U'\u2502', U'\u250C',
+          U'\u2510', U'\u2514', U'\u2518', U'\u251C', U'\u2524', U'\u252C', U'\u2534', U'\u253C'})
+      chafa_symbol_map_add_by_range(symbolMap_, symbol, symbol);
+  } else {
+    chafa_symbol_map_add_by_tags(
+        symbolMap_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                                 CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID));
+    chafa_symbol_map_remove_by_tags(
+        symbolMap_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_BAD));
+    // Dashed lines would show the map's solid lines as broken ones.
+    chafa_symbol_map_remove_by_range(symbolMap_, 0x2504, 0x250B);
+    chafa_symbol_map_remove_by_range(symbolMap_, 0x254C, 0x254F);
+  }
   termInfo_ = chafa_term_info_new();
   chafa_term_info_set_seq(termInfo_, CHAFA_TERM_SEQ_BEGIN_SIXELS, "\033P%1;%2;%3q", nullptr);
   chafa_term_info_set_seq(termInfo_, CHAFA_TERM_SEQ_END_SIXELS, "\033\\", nullptr);

@@ -20,7 +20,8 @@ namespace wayplan {
 // (overlay of texts, changed cells only) stay ours.
 class ChafaPictures {
  public:
-  ChafaPictures();
+  // `codePage437Only` keeps to the symbols of a PC font, for terminals such as the Linux console.
+  explicit ChafaPictures(bool codePage437Only = false);
   ~ChafaPictures();
   ChafaPictures(const ChafaPictures&) = delete;
   ChafaPictures& operator=(const ChafaPictures&) = delete;
