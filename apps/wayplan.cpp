@@ -81,10 +81,11 @@ int main(int argc, char** argv) {
     SystemClock clock;
     SpoolerPrinter printer;
     Session session(*backend, files, clock, printer);
+    // Caught here, not left to terminate: the unwinding closes the files and restores the
+    // terminal.
     try {
       result = runProgram(session.platform());
-    } catch (
-        const std::exception& error) {  // unwound, so files are closed and the terminal restored
+    } catch (const std::exception& error) {
       result = {exitInternalError, std::string("wayplan: internal error: ") + error.what()};
     }
   }
