@@ -202,6 +202,17 @@ print(" ".join(str(c) for c in range(width)
                if sum(1 for r in rows if c < len(r) and r[c] == "#") * 3 >= len(rows)))'
 }
 
+# The cross-hair's columns once they show and differ from OLD (waiting up to 5 seconds).
+cross_hair_columns() {  # OLD
+  local columns i
+  for ((i = 0; i < 50; i++)); do
+    columns=$(vertical_lines)
+    if [ -n "$columns" ] && [ "$columns" != "$1" ]; then break; fi
+    sleep 0.1
+  done
+  echo "$columns"
+}
+
 # How many cells of screen row N (from 1) show the frame's blue.
 frame_cells() {
   colour_cells 1 | sed -n "${1}p" | tr -cd '#' | wc -c
@@ -240,11 +251,9 @@ for size in 80x25 120x40 200x60; do
   [ "$(frame_cells 1)" -ge $((${size%x*} / 3)) ] || fail "no frame along the top"
   tm send-keys -t t n
   wait_for "Cursor keys" || continue
-  sleep 0.3
-  before=$(vertical_lines)
+  before=$(cross_hair_columns "")
   tm send-keys -t t Right
-  sleep 0.5
-  after=$(vertical_lines)
+  after=$(cross_hair_columns "$before")
   [ -n "$before" ] && [ -n "$after" ] && [ "$before" != "$after" ] ||
     fail "the cross-hair did not move: columns '$before', then '$after'"
   tm send-keys -t t Enter
@@ -286,11 +295,10 @@ if [ -f "$demo/wayplan.cfg" ]; then
     wait_for "Cursor keys" || continue
     # At the start the cross-hair may share its cells with the frame: compare two steps on.
     tm send-keys -t t Right
-    sleep 0.5
-    before=$(vertical_lines)
+    sleep 0.3
+    before=$(cross_hair_columns "")
     tm send-keys -t t Right
-    sleep 0.5
-    after=$(vertical_lines)
+    after=$(cross_hair_columns "$before")
     [ -n "$before" ] && [ -n "$after" ] && [ "$before" != "$after" ] ||
       fail "the cross-hair did not move: columns '$before', then '$after'"
     tm send-keys -t t Enter
