@@ -381,7 +381,9 @@ void TerminalBackend::pumpInput(int timeoutMs) {
 }
 
 int TerminalBackend::endingCode() const {
-  if (const int signal = TerminalDevice::pendingSignal()) return 128 + signal;
+  // SIGINT is the break, as Ctrl-C typed at the keyboard is.
+  if (const int signal = TerminalDevice::pendingSignal())
+    return signal == SIGINT ? exitBreak : 128 + signal;
   if (device_.inputClosed() || device_.lost()) return 128 + SIGHUP;
   return 0;
 }

@@ -79,7 +79,7 @@ void enterTerminal() {
 void onTerminate(int signal) {
   if (pending != 0) {  // asked twice: the program did not get to end itself
     restoreTerminal();
-    _exit(128 + signal);
+    _exit(signal == SIGINT ? exitBreak : 128 + signal);
   }
   pending = signal;
   wake();
