@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# SIGINT, SIGTERM and SIGHUP sent to wayplan in a real terminal (tmux) at the selection screen,
+# on a map and at a pause of the route listing: the exit code is 255 for SIGINT (the break) and
+# 128 + n for the others, the terminal is as it was before, and the files are closed with what
+# was written: an earlier log and listing untouched before the listing, the report so far in
+# both after it.
+set -uo pipefail
+
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+build=${WAYPLAN_BUILD_DIR:?}
+source=${WAYPLAN_SOURCE_DIR:?}
+wayplan="$build/wayplan"
+world="$source/tests/reliability/world"
+[ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
+
+work=$(mktemp -d)
+socket="wayplan-signals-$$"
+tm() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+old_log=$'01/01/2000, 10:00\r\nthe report of an earlier run\r\n'
+old_listing=$'a listing the user kept\r\n'
+failures=0
+fail() {
+  echo "FAIL [$case_name]: $*"
+  echo "---- screen ----"
+  tm capture-pane -p -t t 2>/dev/null
+  echo "----------------"
+  failures=$((failures + 1))
+}
+
+screen_has() { tm capture-pane -p -t t | grep -qF -- "$1"; }
+
+wait_for() {  # TEXT [SECONDS]
+  local text=$1 limit=${2:-20} i
+  for ((i = 0; i < limit * 20; i++)); do
+    screen_has "$text" && return 0
+    sleep 0.05
+  done
+  fail "waited ${limit}s for: $text"
+  return 1
+}
+
+# The world in a fresh directory, wayplan started in it at 80 x 25 (keyboard only) by a wrapper that prints a
+# line before and after, records the exit code and the terminal modes before and after, and keeps
+# the pane open.
+start() {
+  dir=$work/$case_name
+  mkdir -p "$dir"
+  cp "$world/wayplan.cfg" "$world/airports.txt" "$world/scenery.bgl" "$dir/"
+  printf '%s' "$old_log" >"$dir/wayplan.log"
+  printf '%s' "$old_listing" >"$dir/wayplan.lst"
+  tm kill-server 2>/dev/null
+  cat >"$work/wrapper.sh" <<EOF
+cd "$dir"
+stty -g >"$dir/modes-before"
+printf 'BEFORE-WAYPLAN\n'
+WAYPLAN_MOUSE=off "$wayplan" --terminal
+echo \$? >"$dir/rc"
+stty -g >"$dir/modes-after"
+printf 'AFTER-WAYPLAN\n'
+exec sleep 600
+EOF
+  tm new-session -d -s t -x 80 -y 25 "bash $work/wrapper.sh"
+}
+
+# Keys as the world's session types them, up to the moment.
+to_moment() {
+  wait_for "Departure Airport ID" || return 1
+  [ "$1" = selection ] && return 0
+  tm send-keys -t t Enter Right Enter
+  wait_for "Split Map (Y/N)?" || return 1
+  [ "$1" = map ] && return 0
+  tm send-keys -t t n
+  wait_for "press <CR>." || return 1
+  local k
+  for k in Down Enter Down Enter Down Enter Down Enter '#'; do tm send-keys -t t "$k"; done
+  wait_for "Route ID for KSEA" || return 1
+  tm send-keys -t t v23 Enter j5 Enter Enter Enter
+  wait_for "Press any Key..."
+}
+
+file_is() {  # FILE CONTENT
+  local got
+  got=$(cat "$1"; printf x)
+  [ "${got%x}" = "$2" ]
+}
+
+check_end() {  # EXPECTED-CODE MOMENT
+  local expected=$1 moment=$2 i
+  for ((i = 0; i < 200; i++)); do
+    [ -s "$dir/rc" ] && break
+    sleep 0.05
+  done
+  if [ ! -s "$dir/rc" ]; then
+    fail "wayplan did not end"
+    return
+  fi
+  local code
+  code=$(cat "$dir/rc")
+  [ "$code" = "$expected" ] || fail "exit code $code, expected $expected"
+  wait_for AFTER-WAYPLAN 5 || return
+  local state
+  state=$(tm display-message -p -t t '#{alternate_on} #{cursor_flag}')
+  [ "$state" = "0 1" ] || fail "terminal not restored (alternate screen, cursor shown: $state)"
+  screen_has BEFORE-WAYPLAN || fail "the earlier output is not visible again"
+  cmp -s "$dir/modes-before" "$dir/modes-after" || fail "the terminal modes were not restored"
+  if [ "$moment" = listing ]; then
+    local log
+    log=$(cat "$dir/wayplan.log"; printf x)
+    log=${log%x}
+    [ "${log:0:${#old_log}}" = "$old_log" ] || fail "the log lost what it held"
+    case $log in *"Route Information from KSEA  to KPDX"*"Total Distance:"*) ;;
+      *) fail "the log does not hold the report written before the signal" ;; esac
+    file_is "$dir/wayplan.lst" "${log:${#old_log}}" || fail "listing and log differ"
+  else
+    file_is "$dir/wayplan.log" "$old_log" || fail "the log changed"
+    file_is "$dir/wayplan.lst" "$old_listing" || fail "the listing changed"
+  fi
+}
+
+for moment in selection map listing; do
+  for signal in INT TERM HUP; do
+    case_name="$signal at the $moment"
+    case $signal in INT) expected=255 ;; TERM) expected=143 ;; HUP) expected=129 ;; esac
+    start
+    to_moment "$moment" || continue
+    pid=$(pgrep -P "$(tm display-message -p -t t '#{pane_pid}')" -x wayplan)
+    if [ -z "$pid" ]; then
+      fail "no wayplan process"
+      continue
+    fi
+    kill -s "$signal" "$pid"
+    check_end "$expected" "$moment"
+  done
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all signal cases passed"
