@@ -52,15 +52,16 @@ int main(int argc, char** argv) {
     return exitUsage;
   }
 
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::cerr << "wayplan: standard input and output must be a terminal\n";
-    return exitUsage;
-  }
   RunResult result;
   {
     std::unique_ptr<Backend> backend;
     if (!forceTerminal) backend = openWindowBackend();
     if (!backend) {
+      // Only the terminal presentation needs one; a window can be started from a launcher.
+      if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::cerr << "wayplan: standard input and output must be a terminal\n";
+        return exitUsage;
+      }
       const EnvironmentChoices choices = terminalChoicesFromEnvironment();
       if (!choices.error.empty()) {
         std::cerr << "wayplan: " << choices.error << "\n";

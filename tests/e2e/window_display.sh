@@ -55,6 +55,10 @@ chmod +x run-in-pty
 DISPLAY=$display ./run-in-pty window.out
 [ "$(cat status 2>/dev/null)" = 143 ] || fail app "exit code '$(cat status 2>/dev/null)', expected 143"
 if grep -q $'\e\\[' window.out; then fail app "the terminal was written to: no window was used"; fi
+# Started without a terminal, as from a desktop launcher: the window needs none.
+DISPLAY=$display timeout --preserve-status -s TERM 3 "$wayplan" </dev/null >launcher.out 2>&1
+code=$?
+[ "$code" = 143 ] || fail launcher "exit code $code without a terminal, expected 143: $(cat launcher.out)"
 rm -f status
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ./run-in-pty terminal.out
 grep -q 'W A Y P L A N' terminal.out || fail app "without a display the terminal was not used"
