@@ -6,6 +6,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/scripted/script.h"
+#include "platform/scripted/script_player.h"
 
 namespace wayplan {
 
@@ -13,14 +14,19 @@ namespace wayplan {
 // to NAME.txt (and NAME.png in graphics mode) in `dumpDirectory`.
 class ScriptedBackend : public Backend {
  public:
-  static constexpr int pollLimit = 10000;
+  static constexpr int pollLimit = ScriptPlayer::pollLimit;
 
   explicit ScriptedBackend(Script script, std::string dumpDirectory = ".")
-      : script_(std::move(script)), dumpDirectory_(std::move(dumpDirectory)) {}
+      : script_(std::move(script)),
+        dumpDirectory_(std::move(dumpDirectory)),
+        player_(script_,
+                [this](const std::string& name, const Machine& machine) { dump(name, machine); }) {}
+  ScriptedBackend(const ScriptedBackend&) = delete;
+  ScriptedBackend& operator=(const ScriptedBackend&) = delete;
 
   void present(const Machine&) override {}
-  KeyInput waitKey(Machine& machine) override;
-  void pollMouse(Machine& machine) override;
+  KeyInput waitKey(Machine& machine) override { return player_.nextKey(machine); }
+  void pollMouse(Machine& machine) override { player_.poll(machine); }
   bool mouseAvailable() override { return script_.mousePresent; }
   void bell(Machine&) override {}
   void pause(Machine&, int milliseconds) override { pausedMilliseconds_ += milliseconds; }
@@ -28,20 +34,18 @@ class ScriptedBackend : public Backend {
 
   // At the end of the run: applies the mouse events and dumps left before the next key, so a
   // script can dump the screen the program ended on.
-  void finish(Machine& machine);
+  void finish(Machine& machine) { player_.finish(machine); }
 
   const Script& script() const { return script_; }
-  std::size_t eventsLeft() const { return script_.events.size() - next_; }
+  std::size_t eventsLeft() const { return player_.eventsLeft(); }
   long long pausedMilliseconds() const { return pausedMilliseconds_; }
 
  private:
-  void apply(const ScriptEvent& event, Machine& machine);
   void dump(const std::string& name, const Machine& machine);
 
   Script script_;
   std::string dumpDirectory_;
-  std::size_t next_ = 0;
-  int pollsWithoutEvent_ = 0;
+  ScriptPlayer player_;
   long long pausedMilliseconds_ = 0;
 };
 

@@ -83,7 +83,12 @@ std::unique_ptr<WindowBackend> WindowBackend::open(WindowOptions options) {
   return backend;
 }
 
-WindowBackend::WindowBackend(WindowOptions options) : options_(std::move(options)) {}
+WindowBackend::WindowBackend(WindowOptions options) : options_(std::move(options)) {
+  if (options_.script)
+    player_.emplace(*options_.script, [this](const std::string& name, const Machine& machine) {
+      dump(name, machine);
+    });
+}
 
 bool WindowBackend::start() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -502,16 +507,8 @@ KeyInput WindowBackend::waitKey(Machine& machine) {
 }
 
 void WindowBackend::pollMouse(Machine& machine) {
-  if (options_.script) {
-    const std::vector<ScriptEvent>& events = options_.script->events;
-    if (nextEvent_ < events.size() && events[nextEvent_].kind != ScriptEvent::Kind::key) {
-      pollsWithoutEvent_ = 0;
-      applyScriptEvent(events[nextEvent_++], machine);
-      return;
-    }
-    if (++pollsWithoutEvent_ >= ScriptedBackend::pollLimit)
-      throw ProgramEnd{
-          exitBreak, "replay: the program polls the mouse but the script has no mouse event next"};
+  if (player_) {
+    player_->poll(machine);
     return;
   }
   followProgramPointer(machine);
@@ -591,8 +588,6 @@ void WindowBackend::beep() {
 // ---- Test mode ----------------------------------------------------------------------------
 
 KeyInput WindowBackend::nextScriptKey(Machine& machine) {
-  pollsWithoutEvent_ = 0;
-  const std::vector<ScriptEvent>& events = options_.script->events;
   for (;;) {
     pumpEvents();
     if (breakRequested_) {
@@ -601,43 +596,13 @@ KeyInput WindowBackend::nextScriptKey(Machine& machine) {
       return {KeyInput::Kind::breakKey, 0};
     }
     drawIfChanged(machine, true);
-    if (nextEvent_ >= events.size())
-      throw ProgramEnd{exitBreak, "replay: script ended while waiting for a key"};
-    const ScriptEvent& event = events[nextEvent_++];
-    if (event.kind == ScriptEvent::Kind::key) return event.key;
-    applyScriptEvent(event, machine);
+    if (player_->atEnd()) return player_->nextKey(machine);  // ends the run
+    if (const auto key = player_->step(machine)) return *key;
   }
 }
 
 void WindowBackend::finish(Machine& machine) {
-  if (!options_.script) return;
-  const std::vector<ScriptEvent>& events = options_.script->events;
-  while (nextEvent_ < events.size() && events[nextEvent_].kind != ScriptEvent::Kind::key)
-    applyScriptEvent(events[nextEvent_++], machine);
-}
-
-void WindowBackend::applyScriptEvent(const ScriptEvent& event, Machine& machine) {
-  MouseState& mouse = machine.mouse;
-  switch (event.kind) {
-    case ScriptEvent::Kind::move:
-      mouse.x = std::clamp(event.x, 0, machine.raster.width - 1);
-      mouse.y = std::clamp(event.y, 0, machine.raster.height - 1);
-      ++mouse.version;
-      break;
-    case ScriptEvent::Kind::press:
-      mouse.buttons = event.buttons;
-      ++mouse.version;
-      break;
-    case ScriptEvent::Kind::release:
-      mouse.buttons = 0;
-      ++mouse.version;
-      break;
-    case ScriptEvent::Kind::dump:
-      dump(event.name, machine);
-      break;
-    case ScriptEvent::Kind::key:
-      break;
-  }
+  if (player_) player_->finish(machine);
 }
 
 void WindowBackend::dump(const std::string& name, const Machine& machine) {

@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/scripted/script.h"
+#include "platform/scripted/script_player.h"
 #include "platform/window/window_frame.h"
 
 struct SDL_Window;
@@ -110,7 +111,6 @@ class WindowBackend : public Backend {
 
   // Test mode.
   KeyInput nextScriptKey(Machine& machine);
-  void applyScriptEvent(const ScriptEvent& event, Machine& machine);
   void dump(const std::string& name, const Machine& machine);
 
   WindowOptions options_;
@@ -147,8 +147,7 @@ class WindowBackend : public Backend {
   bool audioTried_ = false;
   std::uint32_t audioDevice_ = 0;
 
-  std::size_t nextEvent_ = 0;
-  int pollsWithoutEvent_ = 0;
+  std::optional<ScriptPlayer> player_;  // test mode: keys and mouse from the script
 };
 
 }  // namespace wayplan
