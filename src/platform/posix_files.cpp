@@ -191,14 +191,24 @@ class PosixByteInput : public ByteInput {
   std::uint64_t position_ = 0;
 };
 
+// Only a regular file can be read: a FIFO would hold the program at the open or the first read,
+// and a device such as /dev/zero never ends, so both count as missing like a directory does.
 int openReadable(const std::string& name) {
   const std::string path = PosixFiles::resolve(name);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int code = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : EINVAL;
     ::close(fd);
-    errno = EISDIR;
+    errno = code;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    const int code = errno;
+    ::close(fd);
+    errno = code;
     return -1;
   }
   return fd;
