@@ -3,6 +3,7 @@
 // run-time report, wayplan.log keeps what it held, and nothing is written but the listing and the
 // log in the current directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -159,6 +160,18 @@ const FaultCase faultCases[] = {
        fs::create_directory(s.work / "wayplan.cfg");
      },
      0, "** Make sure that the file <wayplan.cfg> is in the current directory! **",
+     LogAfter::unchanged},
+    {"SceneryIsAFifo",
+     [](Stage& s) {
+       fs::remove(s.work / "scenery.bgl");
+       ASSERT_EQ(::mkfifo((s.work / "scenery.bgl").c_str(), 0644), 0);
+     },
+     0, fileNotFound, LogAfter::unchanged},
+    {"SceneryIsADeviceThatNeverEnds",
+     [](Stage& s) { s.configure("/dev/zero\r\n\r\nairports.txt\r\n"); }, 0, fileNotFound,
+     LogAfter::unchanged},
+    {"AirportListIsADeviceWithoutLineEnds",
+     [](Stage& s) { s.configure("scenery.bgl\r\n\r\n/dev/zero\r\n"); }, 0, fileNotFound,
      LogAfter::unchanged},
     {"ListingIsADirectory",
      [](Stage& s) {
