@@ -71,7 +71,7 @@ struct Stage {
   void configure(std::string_view config) const { write("wayplan.cfg", config); }
 };
 
-enum class LogAfter { unchanged, grown };
+enum class LogAfter { unchanged, grown, stillADirectory };
 
 struct FaultCase {
   const char* name;
@@ -161,6 +161,12 @@ const FaultCase faultCases[] = {
      },
      0, "** Make sure that the file <wayplan.cfg> is in the current directory! **",
      LogAfter::unchanged},
+    {"LogIsADirectory",
+     [](Stage& s) {
+       fs::remove(s.work / "wayplan.log");
+       fs::create_directory(s.work / "wayplan.log");
+     },
+     EISDIR, "wayplan: run-time error 21: cannot open wayplan.log", LogAfter::stillADirectory},
     {"SceneryIsAFifo",
      [](Stage& s) {
        fs::remove(s.work / "scenery.bgl");
@@ -231,8 +237,12 @@ TEST_P(FileFault, EndsWithItsMessageAndKeepsTheLog) {
     EXPECT_NE(screenText(run).find(c.shows), std::string::npos) << screenText(run);
   }
 
-  const std::string log = readFile(stage.work / "wayplan.log");
-  if (c.log == LogAfter::unchanged) {
+  const fs::path logPath = stage.work / "wayplan.log";
+  const std::string log = fs::is_regular_file(logPath) ? readFile(logPath) : "";
+  if (c.log == LogAfter::stillADirectory) {
+    EXPECT_TRUE(fs::is_empty(stage.work / "wayplan.log"));
+    EXPECT_EQ(readFile(stage.work / "wayplan.lst"), oldListing);
+  } else if (c.log == LogAfter::unchanged) {
     EXPECT_EQ(log, oldLog);
   } else {
     EXPECT_EQ(log.substr(0, oldLog.size()), oldLog) << "the log lost what it held";
