@@ -29,7 +29,9 @@ using namespace wayplan;
 namespace fs = std::filesystem;
 
 constexpr std::string_view separator = "\n%%\n";
-constexpr std::size_t maxEvents = 4096;
+// Enough for a whole session with detours; more only slows the fuzzer (every split question
+// saves and restores its part of the screen).
+constexpr std::size_t maxEvents = 1024;
 constexpr std::string_view earlierLog = "07/03/2001, 09:00\r\nan earlier report\r\n";
 const char* const worldFiles[] = {"wayplan.cfg", "airports.txt", "scenery.bgl"};
 
