@@ -121,6 +121,8 @@ void stopFormatError(Platform& platform, std::string_view fileName,
 }
 
 void stopNoRoute(Platform& platform) {
+  // A map sheet whose ends coincide is found while a map is shown: the message must be seen.
+  platform.surface.leaveGraphics();
   Console& console = platform.console;
   console.clearWindow();
   console.gotoXY(1, 8);

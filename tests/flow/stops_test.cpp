@@ -3,6 +3,7 @@
 #include "data/records.h"
 #include "flow/text_screens.h"
 #include "platform/model/model_surface.h"
+#include "platform/program_end.h"
 #include "support/harness.h"
 
 namespace wayplan {
@@ -112,6 +113,18 @@ TEST(Stops, GraphicsRegistrationRefusalEndsWithExitCode1) {
   const std::string row = testing::screenRows(run.machine())[5];
   EXPECT_EQ(row.substr(0, 7), "Small: ");
   EXPECT_EQ(run.machine().mouse.calls, 0u);  // registration comes before the mouse reset
+}
+
+TEST(Stops, NoRouteFoundWhileAMapIsShownIsSeenInTextMode) {
+  TempDir dir;
+  ScriptRun run("");
+  Platform& platform = run.platform();
+  showTitleBox(platform.console);
+  platform.surface.enterGraphics();
+  EXPECT_THROW(stopNoRoute(platform), ProgramEnd);
+  EXPECT_FALSE(run.machine().graphics);
+  EXPECT_EQ(testing::screenRows(run.machine())[12].substr(9, 61),
+            "*** No Route possible between Departure and Destination ! ***");
 }
 
 TEST(Stops, WithoutAMouseTheResetIsTheOnlyMouseCall) {
