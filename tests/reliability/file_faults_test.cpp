@@ -71,6 +71,15 @@ struct Stage {
   void configure(std::string_view config) const { write("wayplan.cfg", config); }
 };
 
+// Thrown by an arrangement that needs what this machine lacks; the case is skipped.
+struct Unavailable {
+  std::string what;
+};
+
+void needDevice(const char* path) {
+  if (!fs::exists(path)) throw Unavailable{std::string("no ") + path};
+}
+
 enum class LogAfter { unchanged, grown, stillADirectory };
 
 struct FaultCase {
@@ -111,6 +120,7 @@ const FaultCase faultCases[] = {
      "wayplan: run-time error 28: cannot write wayplan.l", LogAfter::grown},
     {"RealFullDiskUnderTheListing",
      [](Stage& s) {
+       needDevice("/dev/full");
        fs::remove(s.work / "wayplan.lst");
        fs::create_symlink("/dev/full", s.work / "wayplan.lst");
      },
@@ -174,11 +184,17 @@ const FaultCase faultCases[] = {
      },
      0, fileNotFound, LogAfter::unchanged},
     {"SceneryIsADeviceThatNeverEnds",
-     [](Stage& s) { s.configure("/dev/zero\r\n\r\nairports.txt\r\n"); }, 0, fileNotFound,
-     LogAfter::unchanged},
+     [](Stage& s) {
+       needDevice("/dev/zero");
+       s.configure("/dev/zero\r\n\r\nairports.txt\r\n");
+     },
+     0, fileNotFound, LogAfter::unchanged},
     {"AirportListIsADeviceWithoutLineEnds",
-     [](Stage& s) { s.configure("scenery.bgl\r\n\r\n/dev/zero\r\n"); }, 0, fileNotFound,
-     LogAfter::unchanged},
+     [](Stage& s) {
+       needDevice("/dev/zero");
+       s.configure("scenery.bgl\r\n\r\n/dev/zero\r\n");
+     },
+     0, fileNotFound, LogAfter::unchanged},
     {"ListingIsADirectory",
      [](Stage& s) {
        fs::remove(s.work / "wayplan.lst");
@@ -226,7 +242,11 @@ class FileFault : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(FileFault, EndsWithItsMessageAndKeepsTheLog) {
   const FaultCase& c = GetParam();
   Stage stage;
-  c.arrange(stage);
+  try {
+    c.arrange(stage);
+  } catch (const Unavailable& missing) {
+    GTEST_SKIP() << missing.what;
+  }
   ScriptRun run(session(c.keepListing), &stage.files);
   const RunResult result = run.run();
 
