@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SIGINT, SIGTERM and SIGHUP sent to wayplan in a real terminal (tmux) at the selection screen,
-# on a map and at a pause of the route listing: the exit code is 255 for SIGINT (the break) and
+# during the scan, on a map and at a pause of the route listing: the exit code is 255 for SIGINT (the break) and
 # 128 + n for the others, the terminal is as it was before, and the files are closed with what
 # was written: an earlier log and listing untouched before the listing, the report so far in
 # both after it.
@@ -54,6 +54,11 @@ start() {
   cp "$world/wayplan.cfg" "$world/airports.txt" "$world/scenery.bgl" "$dir/"
   printf '%s' "$old_log" >"$dir/wayplan.log"
   printf '%s' "$old_listing" >"$dir/wayplan.lst"
+  if [ "$moment" = scan ]; then  # nine sparse gigabytes: seconds of scanning to signal into
+    truncate -s 1G "$dir/big.bgl"
+    { for _ in 1 2 3 4 5 6 7 8 9; do printf 'big.bgl\r\n'; done
+      printf 'scenery.bgl\r\n\r\nairports.txt\r\n'; } >"$dir/wayplan.cfg"
+  fi
   tm kill-server 2>/dev/null
   cat >"$work/wrapper.sh" <<EOF
 cd "$dir"
@@ -73,6 +78,10 @@ to_moment() {
   wait_for "Departure Airport ID" || return 1
   [ "$1" = selection ] && return 0
   tm send-keys -t t Enter Right Enter
+  if [ "$1" = scan ]; then
+    wait_for "Please wait - Reading big.bgl for Navaids"
+    return
+  fi
   wait_for "Split Map (Y/N)?" || return 1
   [ "$1" = map ] && return 0
   tm send-keys -t t n
@@ -123,7 +132,7 @@ check_end() {  # EXPECTED-CODE MOMENT
   fi
 }
 
-for moment in selection map listing; do
+for moment in selection scan map listing; do
   for signal in INT TERM HUP; do
     case_name="$signal at the $moment"
     case $signal in INT) expected=255 ;; TERM) expected=143 ;; HUP) expected=129 ;; esac
