@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SIGINT, SIGTERM and SIGHUP sent to wayplan in a real terminal (tmux) at the selection screen,
-# during the scan, on a map and at a pause of the route listing: the exit code is 255 for SIGINT (the break) and
-# 128 + n for the others, the terminal is as it was before, and the files are closed with what
-# was written: an earlier log and listing untouched before the listing, the report so far in
-# both after it.
+# during the scan, on a map and at a pause of the route listing, and Ctrl-C typed there: the exit
+# code is 255 for SIGINT and Ctrl-C (the break) and 128 + n for the others, the terminal is as it
+# was before, and the files are closed with what was written: an earlier log and listing
+# untouched before the listing, the report so far in both after it.
 set -uo pipefail
 
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
@@ -133,11 +133,16 @@ check_end() {  # EXPECTED-CODE MOMENT
 }
 
 for moment in selection scan map listing; do
-  for signal in INT TERM HUP; do
+  for signal in INT TERM HUP C-c; do
     case_name="$signal at the $moment"
-    case $signal in INT) expected=255 ;; TERM) expected=143 ;; HUP) expected=129 ;; esac
+    case $signal in INT | C-c) expected=255 ;; TERM) expected=143 ;; HUP) expected=129 ;; esac
     start
     to_moment "$moment" || continue
+    if [ "$signal" = C-c ]; then  # the key, not the signal: the break as the keyboard gives it
+      tm send-keys -t t C-c
+      check_end "$expected" "$moment"
+      continue
+    fi
     pid=$(pgrep -P "$(tm display-message -p -t t '#{pane_pid}')" -x wayplan)
     if [ -z "$pid" ]; then
       fail "no wayplan process"
