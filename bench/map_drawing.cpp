@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 #include "maps/map_area.h"
@@ -12,6 +11,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "platform/session.h"
 #include "platform/system_services.h"
+#include "random_chain.h"
 
 using namespace wayplan;
 using Timer = std::chrono::steady_clock;
@@ -40,39 +40,7 @@ Figures measure(int navaids, int rounds) {
   Session session(backend, files, clock, printer, 64u << 20);
   Platform& platform = session.platform();
 
-  WaypointList chain = makeRecordList<Waypoint>(platform.store);
-  std::mt19937 random(4);
-  std::uniform_int_distribution<int> north(10000, 14000), east(20000, 24000);
-  std::uniform_int_distribution<int> letter('A', 'Z');
-  Waypoint start;
-  start.ident = "DEP  ";
-  start.north = 10000;
-  start.east = 20000;
-  chain.push_back(start);
-  for (int i = 0; i < navaids; ++i) {
-    Waypoint w;
-    const char id[] = {static_cast<char>(letter(random)),
-                       static_cast<char>(letter(random)),
-                       static_cast<char>(letter(random)),
-                       ' ',
-                       ' ',
-                       0};
-    w.ident = id;
-    w.north = north(random);
-    w.east = east(random);
-    w.range = 40;
-    w.frequency = 113.1;
-    chain.push_back(w);
-  }
-  // The start and end ident repeated in the chain: the repeat rule has to look at every mark.
-  Waypoint repeat = start;
-  repeat.north = 12000;
-  chain.push_back(repeat);
-  Waypoint end;
-  end.ident = "DST  ";
-  end.north = 14000;
-  end.east = 24000;
-  chain.push_back(end);
+  WaypointList chain = bench::randomChain(platform.store, navaids, 4, true);
 
   ProgramValues values;
   platform.surface.enterGraphics();

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <set>
 
 #include "maps/help_panels.h"
@@ -20,6 +19,7 @@
 #include "platform/session.h"
 #include "platform/system_services.h"
 #include "platform/terminal/terminal_backend.h"
+#include "random_chain.h"
 
 using namespace wayplan;
 using Timer = std::chrono::steady_clock;
@@ -29,39 +29,6 @@ namespace {
 constexpr int navaids = 300;
 constexpr int redraws = 10;
 constexpr int steps = 60;
-
-WaypointList makeChain(RecordStore& store, unsigned seed) {
-  WaypointList chain = makeRecordList<Waypoint>(store);
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> north(10000, 14000), east(20000, 24000);
-  std::uniform_int_distribution<int> letter('A', 'Z');
-  Waypoint start;
-  start.ident = "DEP  ";
-  start.north = 10000;
-  start.east = 20000;
-  chain.push_back(start);
-  for (int i = 0; i < navaids; ++i) {
-    Waypoint w;
-    const char id[] = {static_cast<char>(letter(random)),
-                       static_cast<char>(letter(random)),
-                       static_cast<char>(letter(random)),
-                       ' ',
-                       ' ',
-                       0};
-    w.ident = id;
-    w.north = north(random);
-    w.east = east(random);
-    w.range = 40;
-    w.frequency = 113.1;
-    chain.push_back(w);
-  }
-  Waypoint end;
-  end.ident = "DST  ";
-  end.north = 14000;
-  end.east = 24000;
-  chain.push_back(end);
-  return chain;
-}
 
 void measure(const char* name, GraphicsChoice graphics, int columns, int rows) {
   const int devNull = open("/dev/null", O_WRONLY);
@@ -81,7 +48,8 @@ void measure(const char* name, GraphicsChoice graphics, int columns, int rows) {
     Platform& platform = session.platform();
     Machine& machine = session.machine();
     Surface& surface = platform.surface;
-    const WaypointList chains[2] = {makeChain(platform.store, 8), makeChain(platform.store, 9)};
+    const WaypointList chains[2] = {bench::randomChain(platform.store, navaids, 8),
+                                    bench::randomChain(platform.store, navaids, 9)};
     ProgramValues values;
     surface.enterGraphics();
     values.mapSide = static_cast<std::int16_t>(surface.maxY());
