@@ -88,7 +88,7 @@ to_moment() {
   wait_for "press <CR>." || return 1
   local k
   for k in Down Enter Down Enter Down Enter Down Enter '#'; do tm send-keys -t t "$k"; done
-  wait_for "Route ID for KSEA" || return 1
+  wait_for "Route ID for XALD" || return 1
   tm send-keys -t t v23 Enter j5 Enter Enter Enter
   wait_for "Press any Key..."
 }
@@ -123,7 +123,7 @@ check_end() {  # EXPECTED-CODE MOMENT
     log=$(cat "$dir/wayplan.log"; printf x)
     log=${log%x}
     [ "${log:0:${#old_log}}" = "$old_log" ] || fail "the log lost what it held"
-    case $log in *"Route Information from KSEA  to KPDX"*"Total Distance:"*) ;;
+    case $log in *"Route Information from XALD  to XBEC"*"Total Distance:"*) ;;
       *) fail "the log does not hold the report written before the signal" ;; esac
     file_is "$dir/wayplan.lst" "${log:${#old_log}}" || fail "listing and log differ"
   else

@@ -94,7 +94,7 @@ format_error_dir() {
   local dir=$work/$1
   mkdir -p "$dir"
   printf 'scenery.bgl\r\n\r\nairports.txt\r\n' >"$dir/wayplan.cfg"
-  printf 'KSEA Seattle \033[2J\007 no separator\r\n' >"$dir/airports.txt"
+  printf 'XALD Aldmoor \033[2J\007 no separator\r\n' >"$dir/airports.txt"
   echo "$dir"
 }
 
@@ -123,7 +123,7 @@ dir=$(format_error_dir format)
 start "$dir" 80 25
 wait_for "Continue with <CR>..."
 screen_has "*** Format Error found in file airports.txt ! ***" || fail "no heading"
-screen_has "KSEA Seattle ←[2J• no separator" || fail "the line is not shown as characters"
+screen_has "XALD Aldmoor ←[2J• no separator" || fail "the line is not shown as characters"
 screen_has "W A Y P L A N" || fail "an escape from the data cleared the screen"
 tm send-keys -t t -l "xyz"
 tm send-keys -t t BSpace

@@ -18,16 +18,16 @@ using testing::ScriptRun;
 using testing::splitCrlf;
 using testing::TempDir;
 
-// Seattle (429 ft) to Portland (30 ft): 96 nm at least at level 100, 169 at level 240.
+// Aldmoor (429 ft) to Becksund (30 ft): 96 nm at least at level 100, 169 at level 240.
 const std::vector<RoutePoint> portland = testing::directRoute();
 
-// Seattle to San Francisco over four navaids, 612 nm.
+// Aldmoor to Covehaven over four navaids, 612 nm.
 const std::vector<RoutePoint> sanFrancisco = {
-    {"J5", "KSEA ", 0.0, 163, 343, 165, 0, 17045, 21632, 429},
-    {"J5", "OLM  ", 113.4, 170, 350, 160, 40, 15860, 21480, 200},
+    {"J5", "XALD ", 0.0, 163, 343, 165, 0, 17045, 21632, 429},
+    {"J5", "OLV  ", 113.4, 170, 350, 160, 40, 15860, 21480, 200},
     {"V23", "EUG  ", 112.9, 172, 352, 150, 130, 14710, 21330, 364},
     {"J501", "RDD  ", 108.4, 165, 345, 137, 130, 13640, 21150, 500},
-    {"", "KSFO ", 0.0, 0, 0, 0, 0, 12660, 21110, 13},
+    {"", "XCOV ", 0.0, 0, 0, 0, 0, 12660, 21110, 13},
 };
 constexpr std::int32_t sanFranciscoTotal = 612;
 
@@ -161,7 +161,7 @@ TEST(FuelEstimate, SeveralLevelsWithPageUpAndPageDown) {
       "key <PgUp>\nkey <PgDn>\nkey <PgDn>\ndump estimate\nkey <Enter>\n");
   const WaypointList route = testing::makeRoute(run.platform().store, sanFrancisco);
   const IlsList ils = testing::makeIls(
-      run.platform().store, {testing::ils("ISFO ", 109.55, 281.0, 3.0, 'Y', 12662, 21118)});
+      run.platform().store, {testing::ils("ICOV ", 109.55, 281.0, 3.0, 'Y', 12662, 21118)});
   writeRouteListing(run.platform(), ils, route, sanFranciscoTotal);
   fuelEstimate(run.platform(), route, sanFranciscoTotal);
   EXPECT_EQ(run.backend().eventsLeft(), 0u);

@@ -42,18 +42,18 @@ class OverlayTest : public ::testing::Test {
 TEST_F(OverlayTest, TheSurfaceKeepsWhereItsTextsLanded) {
   surface.setViewport(100, 50, 300, 200, true);
   surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
-  write(40, 10, "SEA", 4);
+  write(40, 10, "ADM", 4);
   ASSERT_EQ(machine.raster.textRuns.size(), 1u);
   const TextRun& run = machine.raster.textRuns[0];
-  const int width = surface.textWidth("SEA");
-  EXPECT_EQ(run.text, "SEA");
+  const int width = surface.textWidth("ADM");
+  EXPECT_EQ(run.text, "ADM");
   EXPECT_EQ(run.color, 4);
   EXPECT_EQ(run.left, 140 - width / 2) << "screen pixels, justified";
   EXPECT_EQ(run.top, 60);
   EXPECT_EQ(run.right - run.left + 1, width);
   EXPECT_GT(run.inkPixels, 0);
 
-  write(40, 10, "SEA", 4);
+  write(40, 10, "ADM", 4);
   EXPECT_EQ(machine.raster.textRuns.size(), 1u) << "the same text drawn again is kept once";
   write(-500, 10, "OUT");
   EXPECT_EQ(machine.raster.textRuns.size(), 1u) << "a text wholly clipped away leaves nothing";
@@ -62,13 +62,13 @@ TEST_F(OverlayTest, TheSurfaceKeepsWhereItsTextsLanded) {
   surface.setViewport(100, 160, 300, 200, true);
   surface.clearViewport();
   ASSERT_EQ(machine.raster.textRuns.size(), 1u) << "a cleared viewport takes its texts along";
-  EXPECT_EQ(machine.raster.textRuns[0].text, "SEA");
+  EXPECT_EQ(machine.raster.textRuns[0].text, "ADM");
   surface.enterGraphics();
   EXPECT_TRUE(machine.raster.textRuns.empty());
 }
 
 TEST_F(OverlayTest, ATextDrawnOverIsNoLongerShownButACrossingLineLeavesIt) {
-  write(200, 100, "KSEA", 14);
+  write(200, 100, "XALD", 14);
   const Image under = surface.getImage(0, 0, 639, 479);
   surface.setColor(6);
   surface.line(0, 103, 639, 103);  // the cross-hair passes over it
@@ -77,7 +77,7 @@ TEST_F(OverlayTest, ATextDrawnOverIsNoLongerShownButACrossingLineLeavesIt) {
   std::fill(blank.pixels.begin(), blank.pixels.end(), 0);
   surface.putImage(0, 0, blank);
   EXPECT_FALSE(textRunShown(machine.raster, machine.raster.textRuns.front()));
-  EXPECT_EQ(rowOf(overlay(), "KSEA"), -1);
+  EXPECT_EQ(rowOf(overlay(), "XALD"), -1);
 }
 
 TEST_F(OverlayTest, LabelsShowAsTextInTheirColourWhereTheyWereDrawn) {

@@ -217,9 +217,9 @@ const FaultCase faultCases[] = {
      0, "", LogAfter::grown},
     {"AirportLinesLongerThanALine",
      [](Stage& s) {
-       s.write("airports.txt", "KSEA Seattle Tacoma - 17045 21632 429" + std::string(90, ' ') +
+       s.write("airports.txt", "XALD Aldmoor Field - 17045 21632 429" + std::string(90, ' ') +
                                    std::string(1'000'000, 'x') +
-                                   "\r\nKPDX Portland - 16195 21533 30\r\n");
+                                   "\r\nXBEC Becksund - 16195 21533 30\r\n");
      },
      0, "", LogAfter::grown},
     {"MalformedVeryLongAirportLine",
@@ -269,7 +269,7 @@ TEST_P(FileFault, EndsWithItsMessageAndKeepsTheLog) {
     EXPECT_GT(log.size(), oldLog.size());
   }
   if (c.exitCode == 0 && c.log == LogAfter::grown) {
-    EXPECT_NE(log.find("Route Information from KSEA  to KPDX"), std::string::npos);
+    EXPECT_NE(log.find("Route Information from XALD  to XBEC"), std::string::npos);
     EXPECT_EQ(readFile(stage.work / "wayplan.lst"), log.substr(oldLog.size()));
   }
 
@@ -302,7 +302,7 @@ std::string listingOf(const std::string& scenery, bool shrinkDuringTheScan, std:
 TEST(FileFaults, SceneryShrinkingDuringTheScanReadsAsTheShorterFile) {
   constexpr std::size_t shorter = 400'000;
   std::string bytes = largeScenery(2'000'000);
-  // A navaid between OLM and BTG behind the cut: when read, the session picks it.
+  // A navaid between OLV and BTK behind the cut: when read, the session picks it.
   const auto navaid = testing::NavaidBytes{.ident = "XYZ", .north = 16500, .east = 21560}.bytes();
   bytes.replace(1'500'000, navaid.size(), std::string(navaid.begin(), navaid.end()));
 

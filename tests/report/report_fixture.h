@@ -67,10 +67,10 @@ inline IlsStation ils(const char* ident, double frequency, double direction, dou
   return s;
 }
 
-// Seattle to Portland direct: two airports, one leg.
+// Aldmoor to Becksund direct: two airports, one leg.
 inline std::vector<RoutePoint> directRoute() {
-  return {{"V23", "KSEA ", 0.0, 168, 348, 119, 0, 17045, 21632, 429},
-          {"", "KPDX ", 0.0, 0, 0, 0, 0, 16195, 21533, 30}};
+  return {{"V23", "XALD ", 0.0, 168, 348, 119, 0, 17045, 21632, 429},
+          {"", "XBEC ", 0.0, 0, 0, 0, 0, 16195, 21533, 30}};
 }
 
 // Compares `actual` with tests/golden/report/NAME byte for byte and names the first line that

@@ -58,7 +58,7 @@ TEST(RefreshRoutePoints, CopiesTheFirstNavaidWithTheSameIdent) {
   RecordStore store;
   WaypointList navaids = makeRecordList<Waypoint>(store);
   Waypoint first;
-  first.ident = "SEA  ";
+  first.ident = "ADM  ";
   first.frequency = 116.8;
   first.variation = 340.5;
   first.north = 100;
@@ -73,7 +73,7 @@ TEST(RefreshRoutePoints, CopiesTheFirstNavaidWithTheSameIdent) {
   later.frequency = 117.0;
   later.north = 999;
   Waypoint shorter = first;
-  shorter.ident = "SEA";  // not equal: trailing blanks count
+  shorter.ident = "ADM";  // not equal: trailing blanks count
   shorter.north = 555;
   appendRecord(navaids, shorter);
   appendRecord(navaids, first);
@@ -81,7 +81,7 @@ TEST(RefreshRoutePoints, CopiesTheFirstNavaidWithTheSameIdent) {
 
   WaypointList route = makeRecordList<Waypoint>(store);
   Waypoint picked;
-  picked.ident = "SEA  ";
+  picked.ident = "ADM  ";
   picked.airway = "V23";
   Waypoint unknown;
   unknown.ident = "#";
@@ -92,7 +92,7 @@ TEST(RefreshRoutePoints, CopiesTheFirstNavaidWithTheSameIdent) {
   refreshRoutePoints(navaids, route);
 
   const Waypoint& r = route.front();
-  EXPECT_EQ(r.ident.str(), "SEA  ");
+  EXPECT_EQ(r.ident.str(), "ADM  ");
   EXPECT_EQ(r.airway.str(), "V23");
   EXPECT_EQ(r.frequency, 116.8);
   EXPECT_EQ(r.variation, 340.5);
@@ -273,7 +273,7 @@ TEST(AirwayIds, AreUpperCasedAndCutAtSix) {
 TEST(AirwayIds, PromptsOverwriteEachOtherAndTheScreenIsLeftClean) {
   TempDir dir;
   RecordStore store;
-  WaypointList route = makeRoute(store, {{"KSEA ", 0}, {"SEA  "}, {"KPDX ", 0}});
+  WaypointList route = makeRoute(store, {{"XALD ", 0}, {"ADM  "}, {"XBEC ", 0}});
   std::unique_ptr<ScriptRun> holder;
   ScriptRun* run = nullptr;
   runAskAirways("type v23\ndump first\nkey <Enter>\ntype j1\ndump second\nkey <Enter>\n", route,
@@ -286,9 +286,9 @@ TEST(AirwayIds, PromptsOverwriteEachOtherAndTheScreenIsLeftClean) {
     return dump.substr(pos, dump.find('\n', pos) - pos);
   };
   EXPECT_EQ(row(first, 7),
-            "    Route ID for KSEA  to SEA   (<CR> for none) :  v23" + std::string(26, ' '));
+            "    Route ID for XALD  to ADM   (<CR> for none) :  v23" + std::string(26, ' '));
   EXPECT_EQ(row(second, 7),
-            "    Route ID for SEA   to KPDX  (<CR> for none) :  j1" + std::string(27, ' '));
+            "    Route ID for ADM   to XBEC  (<CR> for none) :  j1" + std::string(27, ' '));
   EXPECT_EQ(row(second, 8), std::string(80, ' ')) << "the first answer is erased";
 
   const auto screen = testing::screenRows(run->machine());
@@ -307,7 +307,7 @@ TEST(AirwayIds, PromptsOverwriteEachOtherAndTheScreenIsLeftClean) {
 TEST(AirwayIds, BreakLeavesTheProgram) {
   TempDir dir;
   RecordStore store;
-  WaypointList route = makeRoute(store, {{"KSEA ", 0}, {"KPDX ", 0}});
+  WaypointList route = makeRoute(store, {{"XALD ", 0}, {"XBEC ", 0}});
   ScriptRun run("type v2\nkey <Break>\n");
   try {
     askAirways(run.platform(), route);

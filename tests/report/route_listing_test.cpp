@@ -21,14 +21,14 @@ using testing::ScriptRun;
 using testing::splitCrlf;
 using testing::TempDir;
 
-// Seattle to San Francisco over 20 navaids: 22 rows, so the screen pauses once in the table.
+// Aldmoor to Covehaven over 20 navaids: 22 rows, so the screen pauses once in the table.
 std::vector<RoutePoint> longRoute() {
   return {
-      {"J5", "KSEA ", 0.0, 153, 333, 8, 0, 17045, 21632, 429},
-      {"J5", "SEA  ", 116.8, 210, 30, 40, 130, 16990, 21640, 350},
-      {"V27", "OLM  ", 113.4, 163, 343, 42, 40, 16800, 21420, 200},
+      {"J5", "XALD ", 0.0, 153, 333, 8, 0, 17045, 21632, 429},
+      {"J5", "ADM  ", 116.8, 210, 30, 40, 130, 16990, 21640, 350},
+      {"V27", "OLV  ", 113.4, 163, 343, 42, 40, 16800, 21420, 200},
       {"V165", "UBG  ", 117.4, 143, 323, 40, 130, 16500, 21410, 200},
-      {"V165", "BTG  ", 116.6, 161, 341, 0, 130, 16230, 21500, 250},
+      {"V165", "BTK  ", 116.6, 161, 341, 0, 130, 16230, 21500, 250},
       {"", "LTJ  ", 113.9, 202, 23, 42, 40, 16227, 21500, 0},
       {"V23", "IPT  ", 110.4, 165, 345, 56, 40, 16000, 21300, 20},
       {"V23", "EUG  ", 112.9, 165, 345, 56, 130, 15600, 21280, 364},
@@ -45,14 +45,14 @@ std::vector<RoutePoint> longRoute() {
       {"", "SFO  ", 115.8, 303, 123, 28, 130, 12700, 21080, 0},
       {"V27", "PYE  ", 113.7, 142, 322, 37, 130, 12850, 20950, 1400},
       {"", "OSI  ", 113.9, 29, 209, 12, 40, 12600, 21050, 2600},
-      {"", "KSFO ", 0.0, 0, 0, 0, 0, 12660, 21110, 13},
+      {"", "XCOV ", 0.0, 0, 0, 0, 0, 12660, 21110, 13},
   };
 }
 constexpr std::int32_t longRouteTotal = 729;
 
-// San Francisco's runways: one station without a direction in the scenery.
+// Covehaven's runways: one station without a direction in the scenery.
 std::vector<IlsStation> sfoStations() {
-  return {testing::ils("ISFO ", 109.55, 281.0, 3.0, 'Y', 12662, 21118),
+  return {testing::ils("ICOV ", 109.55, 281.0, 3.0, 'Y', 12662, 21118),
           testing::ils("IGWQ ", 111.7, 9999.0, -2.5, 'N', 12655, 21105),
           testing::ils("ISIA ", 109.3, 190.25, 2.85, 'Y', 12671, 21109)};
 }
@@ -95,17 +95,17 @@ TEST(RouteListing, CellsFollowTheColumnRules) {
   TempDir dir;
   const Listing out =
       runListing(dir, "key a\nkey b\n",
-                 {{"V108ABC", "KSEA ", 0.0, 5, 185, 12, 0, -2147483647, -21632, -20},
+                 {{"V108ABC", "XALD ", 0.0, 5, 185, 12, 0, -2147483647, -21632, -20},
                   {"", "LTJ  ", 113.9, 45, 228, 0, 40, 123456789, 1234567890, 32767},
                   {"J5", "#", 0.0, 0, 0, 0, 0, 0, 0, 0}},
                  {}, 12);
   const auto lines = splitCrlf(out.lst);
   ASSERT_GE(lines.size(), 10u);
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"title of 33 characters", "                       Route Information from KSEA  to #"},
+      {"title of 33 characters", "                       Route Information from XALD  to #"},
       {"heading", " Airway:  Nav-Aid:   Freq.:  Radial: Distance: Range:  North:   East: Height:"},
       {"airport with its radials under 100 and a north cut to 9",
-       "  V108AB     KSEA              5/185        12       -21474836  -21632     -20"},
+       "  V108AB     XALD              5/185        12       -21474836  -21632     -20"},
       {"navaid with leg distance 0 and wide coordinates",
        "             LTJ     113.90   45/228               40123456789123456789   32767"},
       {"last point",
@@ -124,15 +124,15 @@ TEST(RouteListing, CellsFollowTheColumnRules) {
 TEST(RouteListing, FootnoteOnceHoweverManyStationsAreMarked) {
   TempDir dir;
   const Listing out = runListing(dir, "key a\nkey b\n", testing::directRoute(),
-                                 {testing::ils("IPDX ", 111.3, 9999.0, 3.0, 'Y', 16190, 21530),
+                                 {testing::ils("IBEC ", 111.3, 9999.0, 3.0, 'Y', 16190, 21530),
                                   testing::ils("IPO  ", 109.9, 1000.0, -3.04, 'N', 16196, 21540),
                                   testing::ils("IPQ  ", 110.1, 999.9, 2.5, 'N', 16196, 21540)},
                                  119);
   const auto lines = splitCrlf(out.lst);
   ASSERT_EQ(lines.size(), 21u);
-  EXPECT_EQ(lines[11], "                     ILS-Navaids at KPDX :");
+  EXPECT_EQ(lines[11], "                     ILS-Navaids at XBEC :");
   EXPECT_EQ(lines[15],
-            " IPDX     111.30       *)          3.0     Y      28       16190       21530");
+            " IBEC     111.30       *)          3.0     Y      28       16190       21530");
   EXPECT_EQ(lines[16],
             " IPO      109.90       *)         -3.0     N      28       16196       21540");
   EXPECT_EQ(lines[17],
