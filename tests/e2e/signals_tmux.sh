@@ -24,26 +24,8 @@ trap cleanup EXIT
 
 old_log=$'01/01/2000, 10:00\r\nthe report of an earlier run\r\n'
 old_listing=$'a listing the user kept\r\n'
-failures=0
-fail() {
-  echo "FAIL [$case_name]: $*"
-  echo "---- screen ----"
-  tm capture-pane -p -t t 2>/dev/null
-  echo "----------------"
-  failures=$((failures + 1))
-}
-
-screen_has() { tm capture-pane -p -t t | grep -qF -- "$1"; }
-
-wait_for() {  # TEXT [SECONDS]
-  local text=$1 limit=${2:-20} i
-  for ((i = 0; i < limit * 20; i++)); do
-    screen_has "$text" && return 0
-    sleep 0.05
-  done
-  fail "waited ${limit}s for: $text"
-  return 1
-}
+wait_seconds=20
+source "$(dirname "$0")/lib/tmux_session.sh"
 
 # The world in a fresh directory, wayplan started in it at 80 x 25 (keyboard only) by a wrapper that prints a
 # line before and after, records the exit code and the terminal modes before and after, and keeps
@@ -100,23 +82,8 @@ file_is() {  # FILE CONTENT
 }
 
 check_end() {  # EXPECTED-CODE MOMENT
-  local expected=$1 moment=$2 i
-  for ((i = 0; i < 200; i++)); do
-    [ -s "$dir/rc" ] && break
-    sleep 0.05
-  done
-  if [ ! -s "$dir/rc" ]; then
-    fail "wayplan did not end"
-    return
-  fi
-  local code
-  code=$(cat "$dir/rc")
-  [ "$code" = "$expected" ] || fail "exit code $code, expected $expected"
-  wait_for AFTER-WAYPLAN 5 || return
-  local state
-  state=$(tm display-message -p -t t '#{alternate_on} #{cursor_flag}')
-  [ "$state" = "0 1" ] || fail "terminal not restored (alternate screen, cursor shown: $state)"
-  screen_has BEFORE-WAYPLAN || fail "the earlier output is not visible again"
+  local expected=$1 moment=$2
+  wait_end "$dir" "$expected" || return
   cmp -s "$dir/modes-before" "$dir/modes-after" || fail "the terminal modes were not restored"
   if [ "$moment" = listing ]; then
     local log

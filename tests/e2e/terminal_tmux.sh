@@ -24,14 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-  echo "FAIL [$case_name]: $*"
-  echo "---- screen ----"
-  tm capture-pane -p -t t 2>/dev/null
-  echo "----------------"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib/tmux_session.sh"
 
 # Starts wayplan in a fresh session of COLUMNS x ROWS in directory DIR. The wrapper prints a
 # line before and after, records the exit code and keeps the pane open.
@@ -48,38 +41,6 @@ printf 'AFTER-WAYPLAN\n'
 exec sleep 600
 EOF
   tm new-session -d -s t -x "$columns" -y "$rows" "bash $work/wrapper.sh"
-}
-
-screen_has() { tm capture-pane -p -t t | grep -qF -- "$1"; }
-
-wait_for() {  # TEXT [SECONDS]
-  local text=$1 limit=${2:-10} i
-  for ((i = 0; i < limit * 20; i++)); do
-    screen_has "$text" && return 0
-    sleep 0.05
-  done
-  fail "waited ${limit}s for: $text"
-  return 1
-}
-
-wait_exit() {  # DIR EXPECTED-CODE
-  local dir=$1 expected=$2 i
-  for ((i = 0; i < 200; i++)); do
-    [ -s "$dir/rc" ] && break
-    sleep 0.05
-  done
-  if [ ! -s "$dir/rc" ]; then
-    fail "wayplan did not end"
-    return
-  fi
-  local code
-  code=$(cat "$dir/rc")
-  [ "$code" = "$expected" ] || fail "exit code $code, expected $expected"
-  wait_for AFTER-WAYPLAN 5 || return
-  local state
-  state=$(tm display-message -p -t t '#{alternate_on} #{cursor_flag}')
-  [ "$state" = "0 1" ] || fail "terminal not restored (alternate screen, cursor shown: $state)"
-  screen_has BEFORE-WAYPLAN || fail "the earlier output is not visible again"
 }
 
 wayplan_pid() {
@@ -106,7 +67,7 @@ wait_for "** Make sure that the file <wayplan.cfg> is in the current directory! 
 screen_has "W A Y P L A N" || fail "no title"
 screen_has "╔══════" || fail "no title box corner"
 tm capture-pane -p -t t | sed -n 1p | grep -q '^╔═*╗$' || fail "title box top row"
-wait_exit "$dir" 0
+wait_end "$dir" 0
 
 case_name="too small, then resized"
 dir=$work/small
@@ -116,7 +77,7 @@ wait_for "at least 80 x 25"
 screen_has "W A Y P L A N" && fail "the title shows in a terminal too small"
 tm resize-window -t t -x 80 -y 25
 wait_for "** Make sure that the file <wayplan.cfg> is in the current directory! **"
-wait_exit "$dir" 0
+wait_end "$dir" 0
 
 case_name="format error: data shown as characters, typed keys echoed, Enter"
 dir=$(format_error_dir format)
@@ -129,14 +90,14 @@ tm send-keys -t t -l "xyz"
 tm send-keys -t t BSpace
 wait_for "Continue with <CR>...xy"
 tm send-keys -t t Enter
-wait_exit "$dir" 0
+wait_end "$dir" 0
 
 case_name="Ctrl-C at a key wait"
 dir=$(format_error_dir break)
 start "$dir" 80 25
 wait_for "Continue with <CR>..."
 tm send-keys -t t C-c
-wait_exit "$dir" 255
+wait_end "$dir" 255
 
 case_name="SIGTERM at a key wait"
 dir=$(format_error_dir term)
@@ -144,7 +105,7 @@ start "$dir" 80 25
 wait_for "Continue with <CR>..."
 pid=$(wayplan_pid)
 if [ -n "$pid" ]; then kill -TERM "$pid"; else fail "no wayplan process"; fi
-wait_exit "$dir" 143
+wait_end "$dir" 143
 
 case_name="SIGHUP at a key wait"
 dir=$(format_error_dir hup)
@@ -152,7 +113,7 @@ start "$dir" 80 25
 wait_for "Continue with <CR>..."
 pid=$(wayplan_pid)
 if [ -n "$pid" ]; then kill -HUP "$pid"; else fail "no wayplan process"; fi
-wait_exit "$dir" 129
+wait_end "$dir" 129
 
 # ---- The map in text graphics: a two-airport world without scenery files. AAA lies at pixel
 # (187, 448) of the map, BBB at (290, 33).
@@ -260,7 +221,7 @@ for size in 80x25 120x40 200x60; do
   tm send-keys -t t '#'
   wait_for "Route ID for AAA   to BBB" || continue
   tm send-keys -t t C-c
-  wait_exit "$dir" 255
+  wait_end "$dir" 255
 done
 
 # The demo world, Kallmark International to Morrow Bay: a map of 31 navaids and their labels.
@@ -305,7 +266,7 @@ if [ -f "$demo/wayplan.cfg" ]; then
     tm send-keys -t t '#'
     wait_for "Route ID for XKAL" || continue
     tm send-keys -t t C-c
-    wait_exit "$dir" 255
+    wait_end "$dir" 255
   done
 fi
 
@@ -323,7 +284,7 @@ if start_map "$dir" 120 40; then
   wait_for "Route ID for AAA   to BBB"
   tm send-keys -t t -l $'\e[<0;49;3m\e[<2;49;3m'
   tm send-keys -t t C-c
-  wait_exit "$dir" 255
+  wait_end "$dir" 255
   [ "$(tm display-message -p -t t '#{mouse_any_flag}')" = 0 ] || fail "mouse reporting left on"
 fi
 
@@ -334,7 +295,7 @@ if start_map "$dir" 100 30; then
   wait_for "Mouse cursor"
   pid=$(wayplan_pid)
   if [ -n "$pid" ]; then kill -TERM "$pid"; else fail "no wayplan process"; fi
-  wait_exit "$dir" 143
+  wait_end "$dir" 143
 fi
 
 if [ "$failures" -ne 0 ]; then

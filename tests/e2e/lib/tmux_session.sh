@@ -1,0 +1,46 @@
+# Helpers for the scripts that run wayplan in tmux. The sourcing script defines tm (tmux on its
+# own server) and sets case_name; its wrapper prints BEFORE-WAYPLAN and AFTER-WAYPLAN around the
+# run and writes the exit code to DIR/rc. wait_seconds is the default wait.
+
+failures=0
+fail() {
+  echo "FAIL [$case_name]: $*"
+  echo "---- screen ----"
+  tm capture-pane -p -t t 2>/dev/null
+  echo "----------------"
+  failures=$((failures + 1))
+}
+
+screen_has() { tm capture-pane -p -t t | grep -qF -- "$1"; }
+
+wait_for() {  # TEXT [SECONDS]
+  local text=$1 limit=${2:-${wait_seconds:-10}} i
+  for ((i = 0; i < limit * 20; i++)); do
+    screen_has "$text" && return 0
+    sleep 0.05
+  done
+  fail "waited ${limit}s for: $text"
+  return 1
+}
+
+# wayplan has ended with EXPECTED-CODE and the terminal is as it was: the alternate screen left,
+# the cursor shown, the output from before visible again.
+wait_end() {  # DIR EXPECTED-CODE
+  local dir=$1 expected=$2 i
+  for ((i = 0; i < 200; i++)); do
+    [ -s "$dir/rc" ] && break
+    sleep 0.05
+  done
+  if [ ! -s "$dir/rc" ]; then
+    fail "wayplan did not end"
+    return 1
+  fi
+  local code
+  code=$(cat "$dir/rc")
+  [ "$code" = "$expected" ] || fail "exit code $code, expected $expected"
+  wait_for AFTER-WAYPLAN 5 || return 1
+  local state
+  state=$(tm display-message -p -t t '#{alternate_on} #{cursor_flag}')
+  [ "$state" = "0 1" ] || fail "terminal not restored (alternate screen, cursor shown: $state)"
+  screen_has BEFORE-WAYPLAN || fail "the earlier output is not visible again"
+}
