@@ -14,10 +14,10 @@ world="$source/tests/reliability/world"
 [ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
 
 work=$(mktemp -d)
-socket="wayplan-signals-$$"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
+tmux_prefix="wayplan-signals-$$"
+source "$(dirname "$0")/lib/tmux_session.sh"
 cleanup() {
-  tm kill-server 2>/dev/null
+  kill_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -25,7 +25,6 @@ trap cleanup EXIT
 old_log=$'01/01/2000, 10:00\r\nthe report of an earlier run\r\n'
 old_listing=$'a listing the user kept\r\n'
 wait_seconds=20
-source "$(dirname "$0")/lib/tmux_session.sh"
 
 # The world in a fresh directory, wayplan started in it at 80 x 25 (keyboard only) by a wrapper that prints a
 # line before and after, records the exit code and the terminal modes before and after, and keeps
@@ -41,7 +40,7 @@ start() {
     { for _ in 1 2 3 4 5 6 7 8 9; do printf 'big.bgl\r\n'; done
       printf 'scenery.bgl\r\n\r\nairports.txt\r\n'; } >"$dir/wayplan.cfg"
   fi
-  tm kill-server 2>/dev/null
+  new_server
   cat >"$work/wrapper.sh" <<EOF
 cd "$dir"
 stty -g >"$dir/modes-before"

@@ -9,22 +9,13 @@ wayplan="$build/wayplan"
 [ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
 
 work=$(mktemp -d)
-# A server of its own for every case: a new server on the socket of one that is still shutting
-# down may not start.
-cases=0
-socket() { echo "wayplan-e2e-$$-$cases"; }
-tm() { tmux -L "$(socket)" -f /dev/null "$@"; }
-new_server() {
-  tm kill-server 2>/dev/null
-  cases=$((cases + 1))
-}
+tmux_prefix="wayplan-e2e-$$"
+source "$(dirname "$0")/lib/tmux_session.sh"
 cleanup() {
-  for ((n = 0; n <= cases; n++)); do tmux -L "wayplan-e2e-$$-$n" kill-server 2>/dev/null; done
+  kill_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-source "$(dirname "$0")/lib/tmux_session.sh"
 
 # Starts wayplan in a fresh session of COLUMNS x ROWS in directory DIR. The wrapper prints a
 # line before and after, records the exit code and keeps the pane open.

@@ -1,6 +1,20 @@
-# Helpers for the scripts that run wayplan in tmux. The sourcing script defines tm (tmux on its
-# own server) and sets case_name; its wrapper prints BEFORE-WAYPLAN and AFTER-WAYPLAN around the
+# Helpers for the scripts that run wayplan in tmux. The sourcing script sets tmux_prefix (a name
+# of its own for the servers) before sourcing, calls new_server before every case, kill_servers
+# when it ends, and sets case_name; its wrapper prints BEFORE-WAYPLAN and AFTER-WAYPLAN around the
 # run and writes the exit code to DIR/rc. wait_seconds is the default wait.
+
+# A server of its own for every case: a new server on the socket of one that is still shutting
+# down may not start ("server exited unexpectedly").
+server_count=0
+tm() { tmux -L "$tmux_prefix-$server_count" -f /dev/null "$@"; }
+new_server() {
+  tm kill-server 2>/dev/null
+  server_count=$((server_count + 1))
+}
+kill_servers() {
+  local n
+  for ((n = 0; n <= server_count; n++)); do tmux -L "$tmux_prefix-$n" kill-server 2>/dev/null; done
+}
 
 failures=0
 fail() {
