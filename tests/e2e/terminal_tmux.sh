@@ -17,20 +17,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts wayplan in a fresh session of COLUMNS x ROWS in directory DIR. The wrapper prints a
-# line before and after, records the exit code and keeps the pane open.
+# Starts wayplan in a fresh session of COLUMNS x ROWS in directory DIR, with the environment
+# given (NAME=VALUE ...). The wrapper prints a line before and after, records the exit code and
+# keeps the pane open.
 start() {
   local dir=$1 columns=$2 rows=$3
+  shift 3
   new_server
   rm -f "$dir/rc"
-  cat >"$work/wrapper.sh" <<EOF
-cd "$dir"
-printf 'BEFORE-WAYPLAN\n'
-"$wayplan" --terminal
-echo \$? >"$dir/rc"
-printf 'AFTER-WAYPLAN\n'
-exec sleep 600
-EOF
+  {
+    echo "cd '$dir'"
+    echo "printf 'BEFORE-WAYPLAN\n'"
+    echo "env $* '$wayplan' --terminal"
+    echo "echo \$? >'$dir/rc'"
+    echo "printf 'AFTER-WAYPLAN\n'"
+    echo "exec sleep 600"
+  } >"$work/wrapper.sh"
   tm new-session -d -s t -x "$columns" -y "$rows" "bash $work/wrapper.sh"
 }
 
@@ -173,19 +175,7 @@ frame_cells() {
 # Starts wayplan in the world DIR at COLUMNS x ROWS with the environment given, and keys in
 # the two airports up to the split question.
 start_map() {
-  local dir=$1 columns=$2 rows=$3
-  shift 3
-  new_server
-  rm -f "$dir/rc"
-  {
-    echo "cd '$dir'"
-    echo "printf 'BEFORE-WAYPLAN\n'"
-    echo "env $* '$wayplan' --terminal"
-    echo "echo \$? >'$dir/rc'"
-    echo "printf 'AFTER-WAYPLAN\n'"
-    echo "exec sleep 600"
-  } >"$work/wrapper.sh"
-  tm new-session -d -s t -x "$columns" -y "$rows" "bash $work/wrapper.sh"
+  start "$@"
   wait_for "Departure Airport ID" || return 1
   tm send-keys -t t aaa Enter
   wait_for "Destination Airport ID" || return 1
@@ -223,17 +213,7 @@ if [ -f "$demo/wayplan.cfg" ]; then
     dir=$work/demo-$size
     mkdir -p "$dir"
     cp -R "$demo/." "$dir/"
-    new_server
-    rm -f "$dir/rc"
-    {
-      echo "cd '$dir'"
-      echo "printf 'BEFORE-WAYPLAN\n'"
-      echo "WAYPLAN_MOUSE=off '$wayplan' --terminal"
-      echo "echo \$? >'$dir/rc'"
-      echo "printf 'AFTER-WAYPLAN\n'"
-      echo "exec sleep 600"
-    } >"$work/wrapper.sh"
-    tm new-session -d -s t -x "${size%x*}" -y "${size#*x}" "bash $work/wrapper.sh"
+    start "$dir" "${size%x*}" "${size#*x}" WAYPLAN_MOUSE=off
     wait_for "Departure Airport ID" || continue
     tm send-keys -t t xkal Enter
     wait_for "Destination Airport ID" || continue
