@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -47,7 +48,7 @@ class TerminalBackendTest : public ::testing::Test {
   }
   // Starts a back end that asks the terminal what it can do; `answers` are already waiting.
   void startAsking(std::string_view answers, TerminalOptions options = {}) {
-    type(answers);
+    typeAhead(answers);
     options.probeTimeoutMs = 300;
     start(options);
   }
@@ -70,8 +71,16 @@ class TerminalBackendTest : public ::testing::Test {
           << screen_.error;
     }
   }
-  void type(std::string_view bytes) {
+  void typeAhead(std::string_view bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // Returns when the bytes can be read on the program's side (the back end has made the line
+  // raw): the pty hands them over asynchronously, and a busy machine may take longer than any
+  // fixed pause.
+  void type(std::string_view bytes) {
+    typeAhead(bytes);
+    pollfd arrived{slave_, POLLIN, 0};
+    ASSERT_EQ(poll(&arrived, 1, 5000), 1) << "the typed bytes did not arrive";
   }
   void resize(int columns, int rows) {
     winsize size{};
@@ -221,7 +230,7 @@ TEST_F(TerminalBackendTest, ASmallTerminalAsksToGrowAndTheProgramGoesOnWhenItHas
     std::this_thread::sleep_for(100ms);
     resize(80, 25);
     std::this_thread::sleep_for(50ms);
-    type("c");
+    typeAhead("c");  // the blocked read takes it at once
   });
   // While small, the request shows; the key wait goes on.
   std::this_thread::sleep_for(30ms);
@@ -245,7 +254,7 @@ TEST_F(TerminalBackendTest, TheRequestForALargerTerminalShowsWhileItIsSmall) {
     EXPECT_TRUE(screen_.contains("at least 80 x 25"));
     EXPECT_FALSE(screen_.contains("hidden"));
     resize(80, 25);
-    type("y");
+    typeAhead("y");  // the blocked read takes it at once
   });
   EXPECT_EQ(console_->readKey(), 'y');
   grow.join();
@@ -449,7 +458,6 @@ TEST_F(TerminalBackendTest, MouseReportsBecomeSurfacePixelsAndButtons) {
   };
   for (const auto& step : steps) {
     type(step.report);
-    std::this_thread::sleep_for(5ms);
     const MouseRegisters r = read();
     int x = 0, y = 0;
     layout.cellToPixel(step.column - 1, step.row - 1, x, y);
@@ -470,7 +478,6 @@ TEST_F(TerminalBackendTest, PixelMouseReportsArePreciseToThePixel) {
   const SurfaceLayout layout = fitSurface(640, 480, 80, 25, 1, 2);
   const int terminalX = 300, terminalY = 201;  // pixels of the terminal, from 0
   type("\x1b[<0;" + std::to_string(terminalX + 1) + ";" + std::to_string(terminalY + 1) + "M");
-  std::this_thread::sleep_for(5ms);
   MouseRegisters r;
   r.m1 = 3;
   mouse.interrupt(r);
