@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/mouse.h"
+#include "platform/overlay.h"
 #include "platform/printer.h"
 #include "platform/record_store.h"
 #include "platform/surface.h"
@@ -19,6 +20,7 @@ struct Platform {
   Clock& clock;
   Printer& printer;
   RecordStore& store;
+  Overlay& overlay;
 };
 
 }  // namespace wayplan

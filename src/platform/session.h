@@ -13,8 +13,8 @@ class Session {
           std::size_t storeBudget = RecordStore::defaultBudget)
       : devices_(backend),
         store_(storeBudget),
-        platform_{devices_.console, devices_.surface, devices_.mouse, files, clock, printer,
-                  store_} {}
+        platform_{devices_.console, devices_.surface, devices_.mouse,  files, clock,
+                  printer,          store_,           devices_.overlay} {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 

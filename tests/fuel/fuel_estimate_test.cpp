@@ -290,7 +290,7 @@ TEST(FuelEstimate, WarningScreens) {
   PauseCapture console(run.platform().console, run.machine());
   Platform& platform = run.platform();
   Platform captured{console,        platform.surface, platform.mouse, platform.files,
-                    platform.clock, platform.printer, platform.store};
+                    platform.clock, platform.printer, platform.store, platform.overlay};
   console.setWindow(1, 1, 80, 25);
   const WaypointList route = testing::makeRoute(run.platform().store, portland);
   fuelEstimate(captured, route, 96);

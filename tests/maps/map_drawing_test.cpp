@@ -30,7 +30,8 @@ struct MapScreen {
                                                                run.platform().files,
                                                                run.platform().clock,
                                                                run.platform().printer,
-                                                               run.platform().store} {
+                                                               run.platform().store,
+                                                               run.platform().overlay} {
     surface.enterGraphics();
     values.mapSide = static_cast<std::int16_t>(surface.maxY());
     marks.clear();

@@ -102,7 +102,7 @@ class PickRun {
         platform_{run_.platform().console, surface_,
                   run_.platform().mouse,   run_.platform().files,
                   run_.platform().clock,   run_.platform().printer,
-                  run_.platform().store},
+                  run_.platform().store,   run_.platform().overlay},
         marks_(makeRecordList<ScreenMark>(run_.platform().store)) {
     for (const ScreenMark& mark : marks) marks_.push_back(mark);
     values_.mapSide = side;

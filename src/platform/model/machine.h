@@ -71,6 +71,17 @@ struct MouseState {
   std::uint64_t version = 0;
 };
 
+// What the presentation shows over the map (see platform/overlay.h); never part of the surface.
+struct OverlayState {
+  bool markShown = false;
+  int markX = 0, markY = 0;
+  std::string label;
+  int labelLeft = 0, labelTop = 0;
+  bool entryOpen = false;
+  std::string entryText;
+  std::uint64_t version = 0;
+};
+
 // The standard 16-colour palette as 0xRRGGBB.
 inline constexpr std::array<std::uint32_t, 16> paletteRgb = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -81,6 +92,7 @@ struct Machine {
   TextScreen text;
   Raster raster;
   MouseState mouse;
+  OverlayState overlay;
   bool graphics = false;  // the surface is shown instead of the text screen
 };
 

@@ -1,0 +1,40 @@
+#include "platform/model/model_overlay.h"
+
+namespace wayplan {
+
+void ModelOverlay::showCurrentMark(const CurrentMark& mark) {
+  OverlayState& o = machine_.overlay;
+  o.markShown = true;
+  o.markX = mark.x;
+  o.markY = mark.y;
+  o.label = mark.label;
+  o.labelLeft = mark.labelLeft;
+  o.labelTop = mark.labelTop;
+  changed();
+}
+
+void ModelOverlay::clearCurrentMark() {
+  if (!machine_.overlay.markShown) return;
+  machine_.overlay.markShown = false;
+  changed();
+}
+
+void ModelOverlay::showEntry(std::string_view text) {
+  machine_.overlay.entryOpen = true;
+  machine_.overlay.entryText = std::string(text);
+  changed();
+}
+
+void ModelOverlay::closeEntry() {
+  if (!machine_.overlay.entryOpen) return;
+  machine_.overlay.entryOpen = false;
+  machine_.overlay.entryText.clear();
+  changed();
+}
+
+void ModelOverlay::changed() {
+  ++machine_.overlay.version;
+  backend_.present(machine_);
+}
+
+}  // namespace wayplan
