@@ -90,15 +90,18 @@ class WindowBackend : public Backend {
   bool start();
   void readRefreshRate();
 
+  // Drawing.
   Shown stateOf(const Machine& machine, Clock::time_point now) const;
   bool needsFrame(const Machine& machine, Clock::time_point now) const;
   void drawIfChanged(const Machine& machine, bool force);
   void drawPicture(const Machine& machine, bool cursorOn);
   void render(bool flashing, window::Frame* readBack);
   Clock::time_point nextWake(const Machine& machine, Clock::time_point now) const;
-  void waitForEvents(const Machine& machine, Clock::time_point until);
 
+  // Input.
+  void waitForEvents(const Machine& machine, Clock::time_point until);
   void pumpEvents();
+  void takeSignal();  // a signal caught since the last look becomes a break request
   void handle(const SDL_Event& event);
   void toggleFullscreen();
   void pointerAt(int windowX, int windowY);
@@ -106,6 +109,7 @@ class WindowBackend : public Backend {
   void followProgramPointer(const Machine& machine);
   bool applyPointer(Machine& machine);
 
+  // Sound.
   bool startAudio();
   void beep();
 

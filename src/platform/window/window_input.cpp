@@ -1,0 +1,213 @@
+// The window's events: keys, the pointer and its buttons, and the window's own changes.
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/window/window_backend.h"
+#include "platform/window/window_keys.h"
+
+namespace wayplan {
+
+void WindowBackend::waitForEvents(const Machine& machine, Clock::time_point until) {
+  const Clock::time_point now = Clock::now();
+  const Clock::time_point wake = std::min(until, nextWake(machine, now));
+  SDL_Event event;
+  int got = 0;
+  if (wake == Clock::time_point::max()) {
+    constexpr int signalCheckMs = 100;  // a signal does not wake SDL's wait
+    got = SDL_WaitEventTimeout(&event, signalCheckMs);
+  } else {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+    if (left <= 0) return;
+    got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(left, 1 << 30)));
+  }
+  if (got) {
+    handle(event);
+    pumpEvents();
+  }
+}
+
+void WindowBackend::pumpEvents() {
+  // Not SDL_PollEvent: it stops at a marker that an earlier wait may have left in the queue,
+  // leaving the events queued after it for the next call.
+  SDL_PumpEvents();
+  SDL_Event events[32];
+  int count = 0;
+  while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+    for (int i = 0; i < count; ++i) handle(events[i]);
+  takeSignal();
+}
+
+void WindowBackend::handle(const SDL_Event& event) {
+  const bool scripted = options_.script.has_value();
+  switch (event.type) {
+    case SDL_QUIT:
+      breakRequested_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          breakRequested_ = true;
+          break;
+        case SDL_WINDOWEVENT_ENTER:
+          pointerInWindow_ = true;
+          updateSystemCursor();
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          pointerInWindow_ = false;
+          updateSystemCursor();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:  // a release elsewhere may never be reported
+          if (buttons_ != 0) {
+            buttons_ = 0;
+            buttonStates_.push_back(0);
+          }
+          break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          readRefreshRate();
+          outputDirty_ = true;
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          outputDirty_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode key = event.key.keysym.sym;
+      const Uint16 modifiers = event.key.keysym.mod;
+      if (window::isFullscreenToggle(key, modifiers)) {
+        if (!event.key.repeat) toggleFullscreen();
+      } else if (window::isBreakKey(key, modifiers)) {
+        breakRequested_ = true;
+      } else if (!scripted) {
+        if (const std::optional<KeyInput> input = window::keyFromKeyDown(key, modifiers))
+          keys_.push_back(*input);
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (!scripted)
+        for (const KeyInput& input : window::keysFromText(event.text.text)) keys_.push_back(input);
+      break;
+    case SDL_MOUSEMOTION:
+      if (!scripted) pointerAt(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const int bit = event.button.button == SDL_BUTTON_LEFT    ? 1
+                      : event.button.button == SDL_BUTTON_RIGHT ? 2
+                                                                : 0;
+      if (scripted || bit == 0) break;
+      pointerAt(event.button.x, event.button.y);
+      buttons_ = event.type == SDL_MOUSEBUTTONDOWN ? buttons_ | bit : buttons_ & ~bit;
+      buttonStates_.push_back(buttons_);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowBackend::toggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  outputDirty_ = true;
+}
+
+void WindowBackend::pointerAt(int windowX, int windowY) {
+  int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  // Window coordinates are points; on a HiDPI display an output pixel is smaller.
+  pointerOutputX_ =
+      windowWidth > 0
+          ? static_cast<int>(static_cast<long long>(windowX) * outputWidth / windowWidth)
+          : windowX;
+  pointerOutputY_ =
+      windowHeight > 0
+          ? static_cast<int>(static_cast<long long>(windowY) * outputHeight / windowHeight)
+          : windowY;
+  pointerInWindow_ = true;
+  pointerMoved_ = true;
+  updateSystemCursor();
+}
+
+void WindowBackend::updateSystemCursor() {
+  bool overSurface = false;
+  if (graphics_ && pointerInWindow_) {
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const window::Placement p =
+        window::placePicture(pictureWidth_, pictureHeight_, outputWidth, outputHeight);
+    overSurface = pointerOutputX_ >= p.x && pointerOutputX_ < p.x + pictureWidth_ * p.scale &&
+                  pointerOutputY_ >= p.y && pointerOutputY_ < p.y + pictureHeight_ * p.scale;
+  }
+  const int wanted = overSurface ? SDL_DISABLE : SDL_ENABLE;
+  if (SDL_ShowCursor(SDL_QUERY) != wanted) SDL_ShowCursor(wanted);
+}
+
+// The program placed the pointer itself (the reset, a move, the first poll in graphics mode):
+// the window's pointer goes there too, so that the user's next movement starts from where the
+// drawn pointer stands, and movement from before the placing is dropped.
+void WindowBackend::followProgramPointer(const Machine& machine) {
+  const MouseState& mouse = machine.mouse;
+  if (!mouse.installed || !machine.graphics) return;
+  if (followed_ && mouse.x == followedX_ && mouse.y == followedY_) return;
+  followed_ = true;
+  followedX_ = mouse.x;
+  followedY_ = mouse.y;
+  pointerMoved_ = false;  // the program's placing wins over what the user did before it
+  if (!pointerInWindow_ || SDL_GetMouseFocus() != window_) return;
+  int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  if (outputWidth <= 0 || outputHeight <= 0) return;
+  const window::Placement p =
+      window::placePicture(machine.raster.width, machine.raster.height, outputWidth, outputHeight);
+  // The centre of the pixel, so that the motion the warp reports maps back to the same pixel.
+  const int outputX = p.x + mouse.x * p.scale + p.scale / 2;
+  const int outputY = p.y + mouse.y * p.scale + p.scale / 2;
+  SDL_WarpMouseInWindow(window_, outputX * windowWidth / outputWidth,
+                        outputY * windowHeight / outputHeight);
+}
+
+bool WindowBackend::applyPointer(Machine& machine) {
+  MouseState& mouse = machine.mouse;
+  bool changed = false;
+  if (pointerMoved_) {
+    pointerMoved_ = false;
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const int width = machine.raster.width;
+    const int height = machine.raster.height;
+    const window::Placement p = window::placePicture(width, height, outputWidth, outputHeight);
+    const window::PicturePoint point =
+        window::pictureFromOutput(p, width, height, pointerOutputX_, pointerOutputY_);
+    if (point.x != mouse.x || point.y != mouse.y) {
+      mouse.x = point.x;
+      mouse.y = point.y;
+      changed = true;
+    }
+  }
+  if (!buttonStates_.empty()) {
+    const int buttons = buttonStates_.front();
+    buttonStates_.pop_front();
+    if (buttons != mouse.buttons) {
+      mouse.buttons = buttons;
+      changed = true;
+    }
+  }
+  followed_ = true;
+  followedX_ = mouse.x;
+  followedY_ = mouse.y;
+  if (changed) ++mouse.version;
+  return changed;
+}
+
+}  // namespace wayplan
