@@ -25,8 +25,10 @@ using namespace std::chrono_literals;
 using testing::ScriptRun;
 using testing::TempDir;
 
-// Longer than a frame at any refresh rate a display reports.
-constexpr auto afterAFrame = 60ms;
+// Until present() would look at the model again: a frame's time after the last look.
+void waitForFrameTime(const WindowBackend& backend) {
+  while (!backend.frameDue()) std::this_thread::sleep_for(1ms);
+}
 
 std::unique_ptr<WindowBackend> openWindow(const char* driver, WindowOptions options = {}) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
@@ -265,7 +267,7 @@ TEST_F(WindowEvents, AltEnterTogglesFullscreen) {
 TEST_F(WindowEvents, BreakOutsideAKeyReadIsPendingOnceAndEndsTheMousePolling) {
   EXPECT_FALSE(backend->breakPending());
   pushKey(SDLK_c, KMOD_LCTRL);
-  std::this_thread::sleep_for(afterAFrame);
+  waitForFrameTime(*backend);
   backend->present(machine);
   EXPECT_TRUE(backend->breakPending());
   EXPECT_FALSE(backend->breakPending());
@@ -355,7 +357,7 @@ TEST_F(WindowEvents, SystemPointerHiddenOnlyOverTheSurface) {
   backend->present(machine);
   EXPECT_TRUE(systemPointerShown()) << "text mode";
   enterGraphics(640, 480);
-  std::this_thread::sleep_for(afterAFrame);
+  waitForFrameTime(*backend);
   backend->present(machine);
   EXPECT_FALSE(systemPointerShown()) << "over the surface";
   pushMotion(5, 500);
@@ -365,7 +367,7 @@ TEST_F(WindowEvents, SystemPointerHiddenOnlyOverTheSurface) {
   backend->pollMouse(machine);
   EXPECT_FALSE(systemPointerShown()) << "back over the surface";
   machine.graphics = false;
-  std::this_thread::sleep_for(afterAFrame);
+  waitForFrameTime(*backend);
   backend->present(machine);
   EXPECT_TRUE(systemPointerShown()) << "text mode again";
 }
@@ -420,21 +422,22 @@ TEST_F(WindowEvents, ScreenshotsShowTheModelPixelForPixel) {
 
 TEST_F(WindowEvents, FramesAreDrawnOnlyWhenTheModelChanged) {
   enterGraphics(640, 480);
+  waitForFrameTime(*backend);
   backend->present(machine);
   const std::uint64_t first = backend->framesPresented();
-  std::this_thread::sleep_for(afterAFrame);
+  waitForFrameTime(*backend);
   backend->present(machine);
   ++machine.mouse.version;  // a driver call that moved nothing
   backend->present(machine);
   EXPECT_EQ(backend->framesPresented(), first);
 
   ++machine.raster.version;
-  std::this_thread::sleep_for(afterAFrame);
+  waitForFrameTime(*backend);
   backend->present(machine);
   EXPECT_EQ(backend->framesPresented(), first + 1);
 
   pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
-  std::this_thread::sleep_for(afterAFrame);
+  waitForFrameTime(*backend);
   backend->present(machine);
   EXPECT_EQ(backend->framesPresented(), first + 2) << "an exposed window is drawn again";
 }
@@ -442,7 +445,7 @@ TEST_F(WindowEvents, FramesAreDrawnOnlyWhenTheModelChanged) {
 TEST_F(WindowEvents, PauseWaitsAndKeepsHandlingEvents) {
   enterGraphics(640, 480);
   backend->present(machine);
-  std::this_thread::sleep_for(afterAFrame);
+  waitForFrameTime(*backend);
   const std::uint64_t before = backend->framesPresented();
   pushText("q");
   pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
@@ -456,10 +459,14 @@ TEST_F(WindowEvents, PauseWaitsAndKeepsHandlingEvents) {
 TEST_F(WindowEvents, BellWithoutSoundFlashesOnce) {
   enterGraphics(640, 480);
   backend->present(machine);
-  std::this_thread::sleep_for(afterAFrame);
+  waitForFrameTime(*backend);
   const std::uint64_t before = backend->framesPresented();
   backend->bell(machine);
-  backend->pause(machine, 300);
+  // The flash lasts a fixed time; however late this thread runs, its end comes as one more frame.
+  const auto giveUp = std::chrono::steady_clock::now() + 10s;
+  while (backend->framesPresented() < before + 2 && std::chrono::steady_clock::now() < giveUp)
+    backend->pause(machine, 20);
+  backend->pause(machine, 200);
   EXPECT_EQ(backend->framesPresented(), before + 2) << "the flash and the picture back";
 }
 
@@ -479,7 +486,7 @@ TEST(WindowSound, BellIsABeepWhenAnAudioDeviceOpens) {
     Machine machine;
     machine.graphics = true;
     backend->present(machine);
-    std::this_thread::sleep_for(afterAFrame);
+    waitForFrameTime(*backend);
     const std::uint64_t frames = backend->framesPresented();
     backend->bell(machine);
     backend->pause(machine, 400);

@@ -64,6 +64,12 @@ class WindowBackend : public Backend {
   // The same scaled back to the picture's pixels; nullopt, saying why, when it is not crisp.
   std::optional<Raster> screenshot(const Machine& machine, std::string& why);
   std::uint64_t framesPresented() const { return frames_; }
+  // Whether present() would look at events and the model now: a frame's time has passed since
+  // the last look.
+  bool frameDue() const {
+    const Clock::time_point now = Clock::now();
+    return now >= nextFrame_ && now >= nextPump_;
+  }
   SDL_Window* sdlWindow() const { return window_; }
 
  private:
