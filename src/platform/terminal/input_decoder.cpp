@@ -1,5 +1,8 @@
 #include "platform/terminal/input_decoder.h"
 
+#include <array>
+#include <utility>
+
 #include "platform/console.h"
 #include "platform/model/cp437.h"
 
@@ -46,32 +49,121 @@ Csi parseCsi(std::string_view body, char final) {
   return csi;
 }
 
-int tildeKey(int code) {
-  switch (code) {
-    case 1:
-    case 7:
-      return scan::home;
-    case 4:
-    case 8:
-      return scan::end;
-    case 2:
-      return 82;  // Insert
-    case 3:
-      return 83;  // Delete
-    case 5:
-      return scan::pageUp;
-    case 6:
-      return scan::pageDown;
-    case 23:
-      return 133;  // F11
-    case 24:
-      return 134;  // F12
+// The key a byte or the final character of a sequence stands for.
+struct KeyOf {
+  enum class Kind : std::uint8_t { none, character, special, breakKey };
+  Kind kind = Kind::none;
+  std::uint8_t code = 0;
+  std::uint8_t ctrlCode = 0;  // with Ctrl held (CSI modifiers), when it differs; 0 when not
+};
+
+constexpr KeyOf character(std::uint8_t code) {
+  return {KeyOf::Kind::character, code, 0};
+}
+constexpr KeyOf special(std::uint8_t code, std::uint8_t ctrlCode = 0) {
+  return {KeyOf::Kind::special, code, ctrlCode};
+}
+
+// Bytes below 0x80 other than Esc: each is its own character, except these.
+constexpr std::array<KeyOf, 128> plainBytes = [] {
+  std::array<KeyOf, 128> table{};
+  for (int b = 0; b < 128; ++b) table[b] = character(static_cast<std::uint8_t>(b));
+  table[0] = {};  // would read as the start of a special key
+  table[3] = {KeyOf::Kind::breakKey, 0, 0};
+  table['\r'] = table['\n'] = character(keyEnter);
+  table[0x7F] = table[0x08] = character(keyBackspace);
+  return table;
+}();
+
+// Final characters 0x40..0x7E of a sequence.
+using FinalTable = std::array<KeyOf, 0x7F - 0x40>;
+
+constexpr void setFinal(FinalTable& table, char final, KeyOf key) {
+  table[static_cast<std::size_t>(final - 0x40)] = key;
+}
+
+constexpr void setFunctionKeys(FinalTable& table) {
+  for (char c = 'P'; c <= 'S'; ++c)
+    setFinal(table, c, special(static_cast<std::uint8_t>(scan::f1 + (c - 'P'))));
+}
+
+// ESC O x: application cursor keys and keypad, rxvt's Ctrl+arrows.
+constexpr FinalTable ss3Finals = [] {
+  FinalTable table{};
+  setFinal(table, 'A', special(scan::up));
+  setFinal(table, 'a', special(scan::up));
+  setFinal(table, 'B', special(scan::down));
+  setFinal(table, 'b', special(scan::down));
+  setFinal(table, 'C', special(scan::right));
+  setFinal(table, 'D', special(scan::left));
+  setFinal(table, 'c', special(scan::ctrlRight));
+  setFinal(table, 'd', special(scan::ctrlLeft));
+  setFinal(table, 'H', special(scan::home));
+  setFinal(table, 'F', special(scan::end));
+  setFinal(table, 'M', character(keyEnter));
+  setFunctionKeys(table);
+  for (char c = 'p'; c <= 'y'; ++c)
+    setFinal(table, c, character(static_cast<std::uint8_t>('0' + (c - 'p'))));
+  return table;
+}();
+
+// ESC [ params final, without prefix or intermediates; '~' goes through `tildeKeys`.
+constexpr FinalTable csiFinals = [] {
+  FinalTable table{};
+  setFinal(table, 'A', special(scan::up));
+  setFinal(table, 'a', special(scan::up));
+  setFinal(table, 'B', special(scan::down));
+  setFinal(table, 'b', special(scan::down));
+  setFinal(table, 'C', special(scan::right, scan::ctrlRight));
+  setFinal(table, 'c', special(scan::right, scan::ctrlRight));
+  setFinal(table, 'D', special(scan::left, scan::ctrlLeft));
+  setFinal(table, 'd', special(scan::left, scan::ctrlLeft));
+  setFinal(table, 'H', special(scan::home));
+  setFinal(table, 'F', special(scan::end));
+  setFunctionKeys(table);
+  setFinal(table, 'Z', special(15));  // Shift+Tab
+  return table;
+}();
+
+// ESC [ n ~, by n.
+constexpr std::array<std::uint8_t, 25> tildeKeys = [] {
+  std::array<std::uint8_t, 25> table{};
+  table[1] = table[7] = scan::home;
+  table[4] = table[8] = scan::end;
+  table[2] = 82;  // Insert
+  table[3] = 83;  // Delete
+  table[5] = scan::pageUp;
+  table[6] = scan::pageDown;
+  for (int n = 11; n <= 15; ++n) table[n] = static_cast<std::uint8_t>(scan::f1 + (n - 11));
+  for (int n = 17; n <= 21; ++n) table[n] = static_cast<std::uint8_t>(scan::f1 + 5 + (n - 17));
+  table[23] = 133;  // F11
+  table[24] = 134;  // F12
+  return table;
+}();
+
+KeyOf finalKey(const FinalTable& table, char final) {
+  if (final < 0x40 || final > 0x7E) return {};
+  return table[static_cast<std::size_t>(final - 0x40)];
+}
+
+// What the byte after an Esc begins.
+enum class Introducer : std::uint8_t { none, csi, ss3, string };
+
+constexpr Introducer introducerOf(char c) {
+  switch (c) {
+    case '[':
+      return Introducer::csi;
+    case 'O':
+      return Introducer::ss3;
+    case 'P':  // DCS
+    case ']':  // OSC
+    case '_':  // APC
+    case '^':  // PM
+    case 'X':  // SOS
+      return Introducer::string;
     default:
-      break;
+      return Introducer::none;
   }
-  if (code >= 11 && code <= 15) return scan::f1 + (code - 11);
-  if (code >= 17 && code <= 21) return scan::f1 + 5 + (code - 17);
-  return 0;
 }
 
 std::size_t utf8Length(unsigned char lead) {
@@ -81,19 +173,94 @@ std::size_t utf8Length(unsigned char lead) {
   return 1;
 }
 
+// The sequences with a prefix or intermediates that we read: mouse reports and the replies to
+// our queries.
+enum class CsiMeaning : std::uint8_t { mouse, primaryAttributes, modeReport, windowReport };
+
+struct CsiForm {
+  char prefix;
+  char final;
+  const char* intermediates;  // nullptr: any
+  CsiMeaning meaning;
+};
+
+constexpr CsiForm csiForms[] = {
+    {'<', 'M', nullptr, CsiMeaning::mouse},
+    {'<', 'm', nullptr, CsiMeaning::mouse},
+    {'?', 'c', nullptr, CsiMeaning::primaryAttributes},
+    {'?', 'y', "$", CsiMeaning::modeReport},
+    {0, 't', "", CsiMeaning::windowReport},
+};
+
+const CsiForm* formOf(const Csi& csi) {
+  for (const CsiForm& form : csiForms)
+    if (form.prefix == csi.prefix && form.final == csi.final &&
+        (form.intermediates == nullptr || csi.intermediates == form.intermediates))
+      return &form;
+  return nullptr;
+}
+
+void pushKey(std::deque<InputEvent>& events, const KeyOf& key, bool ctrl) {
+  InputEvent event;
+  switch (key.kind) {
+    case KeyOf::Kind::none:
+      return;
+    case KeyOf::Kind::character:
+      event.key = {KeyInput::Kind::character, key.code};
+      break;
+    case KeyOf::Kind::special:
+      event.key = {KeyInput::Kind::special, ctrl && key.ctrlCode != 0 ? key.ctrlCode : key.code};
+      break;
+    case KeyOf::Kind::breakKey:
+      event.key = {KeyInput::Kind::breakKey, 0};
+      break;
+  }
+  events.push_back(event);
+}
+
+void pushReply(std::deque<InputEvent>& events, TerminalReply::Kind kind, std::vector<int> params,
+               std::string text = {}) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::reply;
+  event.reply.kind = kind;
+  event.reply.params = std::move(params);
+  event.reply.text = std::move(text);
+  events.push_back(std::move(event));
+}
+
+void pushMouse(std::deque<InputEvent>& events, const Csi& csi) {
+  if (csi.params.size() < 3) return;
+  InputEvent event;
+  event.kind = InputEvent::Kind::mouse;
+  const int b = csi.params[0];
+  event.mouse.button = b & 3;
+  event.mouse.motion = (b & 32) != 0;
+  event.mouse.wheel = (b & (64 | 128)) != 0;
+  event.mouse.release = csi.final == 'm';
+  event.mouse.x = csi.params[1];
+  event.mouse.y = csi.params[2];
+  events.push_back(event);
+}
+
+void pushAnswer(std::deque<InputEvent>& events, CsiMeaning meaning, const Csi& csi) {
+  switch (meaning) {
+    case CsiMeaning::mouse:
+      pushMouse(events, csi);
+      return;
+    case CsiMeaning::primaryAttributes:
+      pushReply(events, TerminalReply::Kind::primaryAttributes, csi.params);
+      return;
+    case CsiMeaning::modeReport:
+      pushReply(events, TerminalReply::Kind::modeReport, csi.params);
+      return;
+    case CsiMeaning::windowReport:
+      if (csi.param(0, 0) == 4) pushReply(events, TerminalReply::Kind::textAreaPixels, csi.params);
+      if (csi.param(0, 0) == 6) pushReply(events, TerminalReply::Kind::cellPixels, csi.params);
+      return;
+  }
+}
+
 }  // namespace
-
-void InputDecoder::key(std::uint8_t code) {
-  InputEvent event;
-  event.key = {KeyInput::Kind::character, code};
-  events_.push_back(event);
-}
-
-void InputDecoder::special(std::uint8_t scanCode) {
-  InputEvent event;
-  event.key = {KeyInput::Kind::special, scanCode};
-  events_.push_back(event);
-}
 
 InputEvent InputDecoder::nextEvent() {
   InputEvent event = events_.front();
@@ -120,113 +287,50 @@ void InputDecoder::endOfBurst() {
 
 std::size_t InputDecoder::decodeOne(bool complete) {
   const auto first = static_cast<unsigned char>(buffer_[0]);
-  if (first != esc) {
-    if (first < 0x80) {
-      switch (first) {
-        case 3: {
-          InputEvent event;
-          event.key = {KeyInput::Kind::breakKey, 0};
-          events_.push_back(event);
-          break;
-        }
-        case '\r':
-        case '\n':
-          key(keyEnter);
-          break;
-        case 0x7F:
-        case 0x08:
-          key(keyBackspace);
-          break;
-        case 0:
-          break;  // would read as the start of a special key
-        default:
-          key(first);
-          break;
-      }
-      return 1;
-    }
-    const std::size_t length = utf8Length(first);
-    if (buffer_.size() < length && !complete) return 0;
-    std::size_t pos = 0;
-    const char32_t character = decodeUtf8(buffer_, pos);
-    if (const auto byte = unicodeToCp437(character)) key(*byte);
-    return pos;
-  }
-  if (buffer_.size() < 2) {
-    if (!complete) return 0;
-    key(27);
+  if (first == esc) return decodeEscape(complete);
+  if (first < 0x80) {
+    pushKey(events_, plainBytes[first], false);
     return 1;
   }
-  switch (buffer_[1]) {
-    case '[':
+  const std::size_t length = utf8Length(first);
+  if (buffer_.size() < length && !complete) return 0;
+  std::size_t pos = 0;
+  const char32_t decoded = decodeUtf8(buffer_, pos);
+  if (const auto byte = unicodeToCp437(decoded)) pushKey(events_, character(*byte), false);
+  return pos;
+}
+
+std::size_t InputDecoder::loneEscape(bool complete) {
+  if (!complete) return 0;
+  pushKey(events_, character(27), false);
+  return 1;
+}
+
+std::size_t InputDecoder::decodeEscape(bool complete) {
+  if (buffer_.size() < 2) return loneEscape(complete);
+  switch (introducerOf(buffer_[1])) {
+    case Introducer::csi:
       return decodeCsi(complete);
-    case 'O': {
-      if (buffer_.size() < 3) {
-        if (!complete) return 0;
-        key(27);
-        return 1;
-      }
-      const char c = buffer_[2];
-      switch (c) {
-        case 'A':
-        case 'a':
-          special(scan::up);
-          break;
-        case 'B':
-        case 'b':
-          special(scan::down);
-          break;
-        case 'C':
-          special(scan::right);
-          break;
-        case 'D':
-          special(scan::left);
-          break;
-        case 'c':
-          special(scan::ctrlRight);
-          break;
-        case 'd':
-          special(scan::ctrlLeft);
-          break;
-        case 'H':
-          special(scan::home);
-          break;
-        case 'F':
-          special(scan::end);
-          break;
-        case 'M':
-          key(keyEnter);
-          break;
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-          special(static_cast<std::uint8_t>(scan::f1 + (c - 'P')));
-          break;
-        default:
-          if (c >= 'p' && c <= 'y') key(static_cast<std::uint8_t>('0' + (c - 'p')));
-          break;
-      }
+    case Introducer::ss3:
+      if (buffer_.size() < 3) return loneEscape(complete);
+      pushKey(events_, finalKey(ss3Finals, buffer_[2]), false);
       return 3;
-    }
-    case 'P':
-    case ']':
-    case '_':
-    case '^':
-    case 'X':
+    case Introducer::string:
       return decodeString(2, complete);
-    default:
-      // Esc with Alt+key or a second Esc: the Esc stands alone, the rest is read anew.
-      key(27);
-      return 1;
+    case Introducer::none:
+      break;
   }
+  // Esc with Alt+key or a second Esc: the Esc stands alone, the rest is read anew.
+  pushKey(events_, character(27), false);
+  return 1;
 }
 
 std::size_t InputDecoder::decodeCsi(bool complete) {
   if (buffer_.size() >= 3 && buffer_[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
     if (buffer_.size() < 4) return complete ? buffer_.size() : 0;
     const char c = buffer_[3];
-    if (c >= 'A' && c <= 'E') special(static_cast<std::uint8_t>(scan::f1 + (c - 'A')));
+    if (c >= 'A' && c <= 'E')
+      pushKey(events_, special(static_cast<std::uint8_t>(scan::f1 + (c - 'A'))), false);
     return 4;
   }
   std::size_t i = 2;
@@ -240,83 +344,19 @@ std::size_t InputDecoder::decodeCsi(bool complete) {
     return 0;
   }
   const Csi csi = parseCsi(std::string_view(buffer_).substr(2, i - 2), buffer_[i]);
-  const std::size_t used = i + 1;
-
-  if (csi.prefix == '<' && (csi.final == 'M' || csi.final == 'm')) {
-    if (csi.params.size() < 3) return used;
-    InputEvent event;
-    event.kind = InputEvent::Kind::mouse;
-    const int b = csi.params[0];
-    event.mouse.button = b & 3;
-    event.mouse.motion = (b & 32) != 0;
-    event.mouse.wheel = (b & (64 | 128)) != 0;
-    event.mouse.release = csi.final == 'm';
-    event.mouse.x = csi.params[1];
-    event.mouse.y = csi.params[2];
-    events_.push_back(event);
-    return used;
+  if (const CsiForm* form = formOf(csi)) {
+    pushAnswer(events_, form->meaning, csi);
+  } else if (csi.prefix == 0 && csi.intermediates.empty()) {
+    if (csi.final == '~') {
+      const int n = csi.param(0, 0);
+      if (n > 0 && n < static_cast<int>(tildeKeys.size()) && tildeKeys[n] != 0)
+        pushKey(events_, special(tildeKeys[n]), false);
+    } else {
+      const bool ctrl = ((csi.param(1, 1) - 1) & 4) != 0;
+      pushKey(events_, finalKey(csiFinals, csi.final), ctrl);
+    }
   }
-  const auto reply = [&](TerminalReply::Kind kind) {
-    InputEvent event;
-    event.kind = InputEvent::Kind::reply;
-    event.reply.kind = kind;
-    event.reply.params = csi.params;
-    events_.push_back(event);
-  };
-  if (csi.prefix == '?' && csi.final == 'c') {
-    reply(TerminalReply::Kind::primaryAttributes);
-    return used;
-  }
-  if (csi.prefix == '?' && csi.final == 'y' && csi.intermediates == "$") {
-    reply(TerminalReply::Kind::modeReport);
-    return used;
-  }
-  if (csi.prefix != 0 || !csi.intermediates.empty()) return used;
-  if (csi.final == 't') {
-    if (csi.param(0, 0) == 4) reply(TerminalReply::Kind::textAreaPixels);
-    if (csi.param(0, 0) == 6) reply(TerminalReply::Kind::cellPixels);
-    return used;
-  }
-  const bool ctrl = ((csi.param(1, 1) - 1) & 4) != 0;
-  switch (csi.final) {
-    case 'A':
-    case 'a':
-      special(scan::up);
-      break;
-    case 'B':
-    case 'b':
-      special(scan::down);
-      break;
-    case 'C':
-    case 'c':
-      special(ctrl ? scan::ctrlRight : scan::right);
-      break;
-    case 'D':
-    case 'd':
-      special(ctrl ? scan::ctrlLeft : scan::left);
-      break;
-    case 'H':
-      special(scan::home);
-      break;
-    case 'F':
-      special(scan::end);
-      break;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      special(static_cast<std::uint8_t>(scan::f1 + (csi.final - 'P')));
-      break;
-    case 'Z':
-      special(15);  // Shift+Tab
-      break;
-    case '~':
-      if (const int code = tildeKey(csi.param(0, 0))) special(static_cast<std::uint8_t>(code));
-      break;
-    default:
-      break;
-  }
-  return used;
+  return i + 1;
 }
 
 std::size_t InputDecoder::decodeString(std::size_t start, bool complete) {
@@ -327,13 +367,9 @@ std::size_t InputDecoder::decodeString(std::size_t start, bool complete) {
     if (c == esc && i + 1 < buffer_.size() && buffer_[i + 1] == '\\') end = i + 2;
     if (c == esc && i + 1 < buffer_.size() && buffer_[i + 1] != '\\') return i;  // broken off
     if (end == 0) continue;
-    if (buffer_[1] == '_' && buffer_.size() > start && buffer_[start] == 'G') {
-      InputEvent event;
-      event.kind = InputEvent::Kind::reply;
-      event.reply.kind = TerminalReply::Kind::kittyGraphics;
-      event.reply.text = buffer_.substr(start + 1, i - start - 1);
-      events_.push_back(event);
-    }
+    if (buffer_[1] == '_' && buffer_.size() > start && buffer_[start] == 'G')
+      pushReply(events_, TerminalReply::Kind::kittyGraphics, {},
+                buffer_.substr(start + 1, i - start - 1));
     return end;
   }
   if (complete || buffer_.size() > maxSequence) return buffer_.size();

@@ -58,10 +58,10 @@ class InputDecoder {
  private:
   // Decodes one item at the front of the buffer; returns the bytes it took, 0 when incomplete.
   std::size_t decodeOne(bool complete);
+  std::size_t decodeEscape(bool complete);
+  std::size_t loneEscape(bool complete);
   std::size_t decodeCsi(bool complete);
   std::size_t decodeString(std::size_t start, bool complete);
-  void key(std::uint8_t code);
-  void special(std::uint8_t scan);
 
   std::string buffer_;
   std::deque<InputEvent> events_;
