@@ -12,15 +12,11 @@
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/screen_encoder.h"
 #include "platform/terminal/terminal_device.h"
+#include "platform/terminal/terminal_probes.h"
 
 namespace wayplan {
 
 class ChafaPictures;
-
-// How the surface is shown: character cells (symbols with the texts as text), or an image.
-enum class GraphicsProtocol { text, sixel, kitty };
-enum class GraphicsChoice { automatic, text, sixel, kitty };
-enum class MouseChoice { automatic, off, on };
 
 struct TerminalOptions {
   int inputFd = 0;
@@ -33,31 +29,6 @@ struct TerminalOptions {
   // How long to wait for the terminal's answers to the capability queries; 0 asks nothing.
   int probeTimeoutMs = 0;
 };
-
-// The choices WAYPLAN_GRAPHICS (kitty, sixel, text) and WAYPLAN_MOUSE (off, on) make, or a
-// message naming the variable whose value is not one of those.
-struct EnvironmentChoices {
-  GraphicsChoice graphics = GraphicsChoice::automatic;
-  MouseChoice mouse = MouseChoice::automatic;
-  std::string error;
-};
-EnvironmentChoices terminalChoicesFromEnvironment();
-
-// What the terminal said about itself in answer to the queries.
-struct TerminalCapabilities {
-  bool answered = false;  // the primary device attributes came back
-  int deviceClass = 0;    // their first parameter (6: a VT102 such as the Linux console)
-  bool sixel = false;
-  bool kitty = false;
-  int sgrMouseMode = -1;              // the mode report for 1006, -1 when none came
-  int pixelMouseMode = -1;            // the mode report for 1016
-  int cellWidth = 0, cellHeight = 0;  // pixels of one cell, 0 when unknown
-};
-
-// The protocol and mouse that capabilities and choices give.
-GraphicsProtocol chooseProtocol(const TerminalCapabilities& caps, GraphicsChoice choice,
-                                bool chafaBuiltIn);
-bool chooseMouse(const TerminalCapabilities& caps, MouseChoice choice);
 
 // The machine presented in a terminal: the text screen as character cells, the surface as
 // symbols with its texts as characters, or as an image. Frames are drawn at most about 60 times
@@ -101,6 +72,8 @@ class TerminalBackend : public Backend {
   // Reads what the terminal has sent within `timeoutMs` and sorts it into keys and replies.
   void pumpInput(int timeoutMs);
   void takeEvents();
+  void takeMouse(const MouseReport& report);
+  void takeKey(const KeyInput& key);
   void applyMouse(Machine& machine);
   // The exit code a terminating signal or a lost terminal asks for, or 0.
   int endingCode() const;

@@ -1,0 +1,150 @@
+// What the back end writes: frames of text, symbols or images of the machine's state.
+#include <algorithm>
+
+#include "platform/terminal/kitty_image.h"
+#include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/text_overlay.h"
+#ifdef WAYPLAN_HAVE_CHAFA
+#include "platform/terminal/chafa/chafa_pictures.h"
+#endif
+
+namespace wayplan {
+
+namespace {
+
+// Cell sizes to assume when a terminal with images does not tell its own.
+constexpr int assumedCellWidth = 10, assumedCellHeight = 20;
+
+void appendCursorMove(std::string& out, int column, int row) {
+  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+}  // namespace
+
+void TerminalBackend::invalidate() {
+  encoder_.invalidate();
+  imageShown_ = false;
+  dirty_ = true;
+}
+
+bool TerminalBackend::changedSinceFrame(const Machine& machine) const {
+  if (dirty_ || !drawn_ || machine.graphics != shownGraphics_) return true;
+  return machine.graphics ? machine.raster.version != shownRaster_
+                          : machine.text.version != shownText_;
+}
+
+SurfaceLayout TerminalBackend::surfaceLayout(const Raster& raster) const {
+  const int cellWidth = caps_.cellWidth > 0 ? caps_.cellWidth : assumedCellWidth;
+  const int cellHeight = caps_.cellHeight > 0 ? caps_.cellHeight : assumedCellHeight;
+  switch (protocol_) {
+    case GraphicsProtocol::sixel: {  // the last row stays free, so the image never scrolls
+      SurfaceLayout layout =
+          fitSurface(raster.width, raster.height, columns_, rows_ - 1, cellWidth, cellHeight);
+      // Larger than the surface only by a whole number, so that pixels stay sharp.
+      const int scale = std::min(layout.unitsWide / raster.width, layout.unitsHigh / raster.height);
+      if (scale >= 1) {
+        layout.unitsWide = raster.width * scale;
+        layout.unitsHigh = raster.height * scale;
+        layout.columns = (layout.unitsWide + cellWidth - 1) / cellWidth;
+        layout.rows = (layout.unitsHigh + cellHeight - 1) / cellHeight;
+      }
+      return layout;
+    }
+    case GraphicsProtocol::kitty:
+      return fitSurface(raster.width, raster.height, columns_, rows_, cellWidth, cellHeight);
+    case GraphicsProtocol::text:
+      break;
+  }
+  return fitSurface(raster.width, raster.height, columns_, rows_, 1, 2);
+}
+
+void TerminalBackend::drawSurface(const Machine& machine) {
+  const Raster& raster = machine.raster;
+  const SurfaceLayout layout = surfaceLayout(raster);
+  if (layout.columns != shownLayout_.columns || layout.rows != shownLayout_.rows)
+    imageShown_ = false;
+  shownLayout_ = layout;
+  if (protocol_ == GraphicsProtocol::text) {
+    CellGrid grid;
+    if (pictures_) {
+#ifdef WAYPLAN_HAVE_CHAFA
+      grid = CellGrid(columns_, rows_);
+      pictures_->symbols(raster, layout, grid);
+#endif
+    } else {
+      grid = halfBlockFrame(raster, columns_, rows_);
+    }
+    overlayTextRuns(raster, layout, grid);
+    encoder_.encode(grid, TermCursor{}, out_);
+    return;
+  }
+  encoder_.encode(CellGrid(columns_, rows_), TermCursor{}, out_);
+  if (imageShown_ && raster.version == shownRaster_) return;
+  appendCursorMove(out_, layout.left, layout.top);
+  if (protocol_ == GraphicsProtocol::kitty) {
+    // The new image goes up before the old one goes, so nothing flickers.
+    const std::uint32_t id = imageId_ == 1 ? 2 : 1;
+    out_ += kittyImage(raster, layout.columns, layout.rows, id);
+    if (imageId_ != 0) out_ += kittyDelete(imageId_);
+    imageId_ = id;
+  } else {
+#ifdef WAYPLAN_HAVE_CHAFA
+    out_ += pictures_->sixel(raster, layout, layout.cellWidth, layout.cellHeight);
+#endif
+  }
+  encoder_.forgetCursor();
+  imageShown_ = true;
+  ++images_;
+}
+
+void TerminalBackend::drawFrame(const Machine& machine) {
+  out_.clear();
+  const bool small = tooSmall();
+  if (machine.graphics != shownGraphics_ || small != shownTooSmall_)
+    invalidate();  // a clean page for each mode
+  if ((!machine.graphics || small) && imageId_ != 0) {
+    out_ += kittyDelete(imageId_);
+    imageId_ = 0;
+  }
+  if (small) {
+    encoder_.encode(tooSmallFrame(columns_, rows_), TermCursor{}, out_);
+  } else if (machine.graphics) {
+    drawSurface(machine);
+  } else {
+    encoder_.encode(textFrame(machine.text, columns_, rows_), textCursor(machine.text), out_);
+  }
+  if (!out_.empty()) {
+    device_.write(out_);
+    ++frames_;
+  }
+  drawn_ = true;
+  dirty_ = false;
+  shownGraphics_ = machine.graphics;
+  shownTooSmall_ = small;
+  shownText_ = machine.text.version;
+  shownRaster_ = machine.raster.version;
+  lastFrame_ = std::chrono::steady_clock::now();
+}
+
+void TerminalBackend::drawIfChanged(const Machine& machine) {
+  if (TerminalDevice::takeResized()) updateSize();
+  if (changedSinceFrame(machine)) drawFrame(machine);
+}
+
+void TerminalBackend::present(const Machine& machine) {
+  if (TerminalDevice::takeResized()) updateSize();
+  if (!changedSinceFrame(machine)) return;
+  dirty_ = true;
+  // A picture of the surface costs milliseconds to make, a frame of text almost nothing.
+  const auto interval = machine.graphics ? imageInterval : frameInterval;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastFrame_ < interval) return;
+  drawFrame(machine);
+  pumpInput(0);  // a Ctrl-C typed during long output is noticed at the next output
+}
+
+void TerminalBackend::bell(Machine&) {
+  device_.write("\a");
+}
+
+}  // namespace wayplan

@@ -1,0 +1,147 @@
+#include "platform/terminal/terminal_probes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/terminal/terminal_backend.h"
+
+namespace wayplan {
+
+namespace {
+
+// A graphics query (kitty answers it), the mode reports of SGR mouse and SGR pixel mouse, the
+// cell and text area sizes in pixels, and last the primary device attributes, which every
+// terminal answers: when they come, every answer there will be has come.
+constexpr std::string_view queries =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+    "\x1b[?1006$p\x1b[?1016$p"
+    "\x1b[16t\x1b[14t"
+    "\x1b[c";
+
+// The primary device attributes of a VT102, as the Linux console answers them.
+constexpr int linuxConsoleClass = 6;
+
+bool recognised(int modeReport) {
+  return modeReport >= 1 && modeReport <= 3;
+}
+
+}  // namespace
+
+std::string_view capabilityQueries() {
+  return queries;
+}
+
+EnvironmentChoices terminalChoicesFromEnvironment() {
+  EnvironmentChoices choices;
+  if (const char* graphics = std::getenv("WAYPLAN_GRAPHICS"); graphics && *graphics) {
+    const std::string value = graphics;
+    if (value == "kitty")
+      choices.graphics = GraphicsChoice::kitty;
+    else if (value == "sixel")
+      choices.graphics = GraphicsChoice::sixel;
+    else if (value == "text")
+      choices.graphics = GraphicsChoice::text;
+    else
+      choices.error = "WAYPLAN_GRAPHICS is '" + value + "'; it may be kitty, sixel or text";
+  }
+  if (const char* mouse = std::getenv("WAYPLAN_MOUSE"); mouse && *mouse) {
+    const std::string value = mouse;
+    if (value == "off")
+      choices.mouse = MouseChoice::off;
+    else if (value == "on")
+      choices.mouse = MouseChoice::on;
+    else if (choices.error.empty())
+      choices.error = "WAYPLAN_MOUSE is '" + value + "'; it may be off or on";
+  }
+  return choices;
+}
+
+void noteReply(TerminalCapabilities& caps, const TerminalReply& reply, int columns, int rows) {
+  const auto param = [&](std::size_t i) { return i < reply.params.size() ? reply.params[i] : 0; };
+  switch (reply.kind) {
+    case TerminalReply::Kind::primaryAttributes:
+      caps.answered = true;
+      caps.deviceClass = param(0);
+      caps.sixel = std::find(reply.params.begin() + (reply.params.empty() ? 0 : 1),
+                             reply.params.end(), 4) != reply.params.end();
+      break;
+    case TerminalReply::Kind::kittyGraphics:
+      if (reply.text.starts_with("i=31;") && reply.text.find(";OK") != std::string::npos)
+        caps.kitty = true;
+      break;
+    case TerminalReply::Kind::cellPixels:
+      if (param(1) > 0 && param(2) > 0) {
+        caps.cellHeight = param(1);
+        caps.cellWidth = param(2);
+      }
+      break;
+    case TerminalReply::Kind::textAreaPixels:
+      if (caps.cellWidth == 0 && param(1) > 0 && param(2) > 0) {
+        caps.cellHeight = param(1) / rows;
+        caps.cellWidth = param(2) / columns;
+      }
+      break;
+    case TerminalReply::Kind::modeReport:
+      if (param(0) == 1006) caps.sgrMouseMode = param(1);
+      if (param(0) == 1016) caps.pixelMouseMode = param(1);
+      break;
+  }
+}
+
+void cellSizeFromWindow(TerminalCapabilities& caps, int pixelWidth, int pixelHeight, int columns,
+                        int rows) {
+  if ((caps.cellWidth == 0 || caps.cellHeight == 0) && pixelWidth > 0 && pixelHeight > 0) {
+    caps.cellWidth = pixelWidth / columns;
+    caps.cellHeight = pixelHeight / rows;
+  }
+}
+
+GraphicsProtocol chooseProtocol(const TerminalCapabilities& caps, GraphicsChoice choice,
+                                bool chafaBuiltIn) {
+  switch (choice) {
+    case GraphicsChoice::text:
+      return GraphicsProtocol::text;
+    case GraphicsChoice::kitty:
+      return GraphicsProtocol::kitty;
+    case GraphicsChoice::sixel:
+      return chafaBuiltIn ? GraphicsProtocol::sixel : GraphicsProtocol::text;
+    case GraphicsChoice::automatic:
+      break;
+  }
+  if (caps.kitty) return GraphicsProtocol::kitty;
+  // A sixel image must be sized in pixels: without the cell size it would not fit the cells.
+  if (caps.sixel && chafaBuiltIn && caps.cellWidth > 0 && caps.cellHeight > 0)
+    return GraphicsProtocol::sixel;
+  return GraphicsProtocol::text;
+}
+
+bool chooseMouse(const TerminalCapabilities& caps, MouseChoice choice) {
+  if (choice != MouseChoice::automatic) return choice == MouseChoice::on;
+  if (caps.sgrMouseMode >= 0) return recognised(caps.sgrMouseMode);
+  // Terminals that do not report modes: every emulator that answers the attributes as more
+  // than the Linux console's VT102 reports SGR mouse events.
+  return caps.answered && !isLinuxConsole(caps);
+}
+
+bool choosePixelMouse(const TerminalCapabilities& caps) {
+  return recognised(caps.pixelMouseMode) && caps.cellWidth > 0 && caps.cellHeight > 0;
+}
+
+bool isLinuxConsole(const TerminalCapabilities& caps) {
+  return caps.deviceClass == linuxConsoleClass;
+}
+
+void TerminalBackend::probe(int timeoutMs) {
+  device_.write(capabilityQueries());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!caps_.answered && endingCode() == 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pumpInput(static_cast<int>(left.count()));
+  }
+  cellSizeFromWindow(caps_, pixelWidth_, pixelHeight_, columns_, rows_);
+}
+
+}  // namespace wayplan
