@@ -12,6 +12,10 @@ namespace wayplan {
 
 namespace {
 
+void appendWaypoint(Platform& platform, WaypointList& list, const Waypoint& waypoint) {
+  if (!appendRecord(list, waypoint)) stopFromGraphics(platform, memoryMessageNodes);
+}
+
 constexpr int colourCrossHair = 6;
 constexpr int colourRoute = 14;
 constexpr int colourCircle = 15;
@@ -203,14 +207,34 @@ WaypointList pickWaypoints(Platform& platform, const ProgramValues& values,
   return std::move(state.picked);
 }
 
-void appendPicked(Platform& platform, std::uint8_t mapNumber, const WaypointList& picked,
-                  WaypointList& designedRoute) {
+void appendPicked(Platform& platform, std::uint8_t mapNumber, const Ident& startIdent,
+                  const WaypointList& picked, WaypointList& designedRoute) {
   if (mapNumber == 1) designedRoute.clear();
   auto from = picked.begin();
   if (from == picked.end()) return;
-  if (!designedRoute.empty()) designedRoute.back() = *from++;
-  for (; from != picked.end(); ++from)
-    if (!appendRecord(designedRoute, *from)) stopFromGraphics(platform, memoryMessageNodes);
+  // The junction is listed once when the map before was ended on it; a map left short of its
+  // end point keeps every pick, so nothing is overwritten.
+  if (!designedRoute.empty() && designedRoute.back().ident == startIdent &&
+      from->ident == startIdent)
+    designedRoute.back() = *from++;
+  for (; from != picked.end(); ++from) appendWaypoint(platform, designedRoute, *from);
+}
+
+void completeRoute(Platform& platform, const Ident& departure, const Ident& destination,
+                   WaypointList& designedRoute) {
+  Waypoint point;
+  if (designedRoute.empty() || designedRoute.front().ident != departure) {
+    point.ident = departure;
+    try {
+      designedRoute.push_front(point);
+    } catch (const StoreExhausted&) {
+      stopFromGraphics(platform, memoryMessageNodes);
+    }
+  }
+  if (designedRoute.back().ident != destination) {
+    point.ident = destination;
+    appendWaypoint(platform, designedRoute, point);
+  }
 }
 
 }  // namespace wayplan

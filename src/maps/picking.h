@@ -14,10 +14,16 @@ namespace wayplan {
 WaypointList pickWaypoints(Platform& platform, const ProgramValues& values,
                            const ScreenMarkList& marks, CrossHair& crossHair);
 
-// Adds the picks of map n to the designed route. Map 1 starts the route; a later map's first
-// pick (its start point, the end of the map before) replaces the route's last point. A map with
-// no picks changes nothing, and picks that meet a still empty route are all appended.
-void appendPicked(Platform& platform, std::uint8_t mapNumber, const WaypointList& picked,
-                  WaypointList& designedRoute);
+// Adds the picks of map n to the designed route. Map 1 starts the route. A later map's first
+// pick (its start point) takes the place of the route's last point only when that point is the
+// same junction, so a map left short of its end point loses none of its picks. A map with no
+// picks changes nothing, and picks that meet a still empty route are all appended.
+void appendPicked(Platform& platform, std::uint8_t mapNumber, const Ident& startIdent,
+                  const WaypointList& picked, WaypointList& designedRoute);
+
+// At the end of the design: the route runs from the departure to the destination, whichever
+// maps were left early, so the report describes the flight it is headed with.
+void completeRoute(Platform& platform, const Ident& departure, const Ident& destination,
+                   WaypointList& designedRoute);
 
 }  // namespace wayplan

@@ -34,6 +34,10 @@ AreaBounds computeFlightArea(Platform& platform, const WaypointList& navaidList)
 
 WaypointList designRoute(Platform& platform, ProgramValues& values, WaypointList& navaidList) {
   Surface& surface = platform.surface;
+  // A split of the first sheet moves its node to the end of navaidList: the route's ends are
+  // taken before.
+  const Ident departure = navaidList.empty() ? Ident() : navaidList.front().ident;
+  const Ident destination = navaidList.empty() ? Ident() : navaidList.back().ident;
   MapSheetList sheets = createSheetList(navaidList);
   ScreenMarkList marks = makeRecordList<ScreenMark>(platform.store);
   CrossHair crossHair;
@@ -71,10 +75,11 @@ WaypointList designRoute(Platform& platform, ProgramValues& values, WaypointList
     showPickHelp(surface, values.mapSide, values.mousePresent, values.startIdent);
     crossHair = showStartCursor(platform, values, marks);
     const WaypointList picked = pickWaypoints(platform, values, marks, crossHair);
-    appendPicked(platform, values.mapNumber, picked, designedRoute);
+    appendPicked(platform, values.mapNumber, values.startIdent, picked, designedRoute);
     ++values.mapNumber;
   }
 
+  completeRoute(platform, departure, destination, designedRoute);
   surface.leaveGraphics();
   return designedRoute;
 }

@@ -350,24 +350,56 @@ TEST(MousePicking, RightButtonTogglesOnlyWhenReleasedAfterTheCircle) {
   EXPECT_TRUE(run.surface().lines.empty());
 }
 
+// One map of a route: its start ident and what was picked on it.
+struct MapPicks {
+  const char* start;
+  std::vector<std::string> picks;
+};
+
 struct RouteCase {
   const char* name;
-  std::vector<std::vector<std::string>> maps;
+  std::vector<MapPicks> maps;
   std::vector<std::string> route;
 };
 
+std::vector<std::string> routeOf(const WaypointList& route) {
+  std::vector<std::string> result;
+  for (const Waypoint& w : route) result.push_back(w.ident.str());
+  return result;
+}
+
+WaypointList listOf(RecordStore& store, const std::vector<std::string>& identsOfList) {
+  WaypointList list = makeRecordList<Waypoint>(store);
+  for (const std::string& ident : identsOfList) {
+    Waypoint w;
+    w.ident = ident;
+    list.push_back(w);
+  }
+  return list;
+}
+
 TEST(AppendPicked, JoinsTheMapsAtTheirCommonPoint) {
   const RouteCase cases[] = {
-      {"one map", {{"F", "A", "D"}}, {"F", "A", "D"}},
-      {"two maps meeting at X", {{"F", "A", "X"}, {"X", "B", "D"}}, {"F", "A", "X", "B", "D"}},
-      {"a map ended short of its end point", {{"F", "A"}, {"X", "B", "D"}}, {"F", "X", "B", "D"}},
+      {"one map", {{"F", {"F", "A", "D"}}}, {"F", "A", "D"}},
+      {"two maps meeting at X",
+       {{"F", {"F", "A", "X"}}, {"X", {"X", "B", "D"}}},
+       {"F", "A", "X", "B", "D"}},
+      {"a map ended short of its end point keeps its picks",
+       {{"F", {"F", "A"}}, {"X", {"X", "B", "D"}}},
+       {"F", "A", "X", "B", "D"}},
+      {"a map left at once keeps the route's point before it",
+       {{"F", {"F"}}, {"X", {"X", "B", "D"}}},
+       {"F", "X", "B", "D"}},
       {"a later map with nothing picked replaces nothing",
-       {{"F", "A", "X"}, {}, {"Y", "D"}},
-       {"F", "A", "Y", "D"}},
+       {{"F", {"F", "A", "X"}}, {"X", {}}, {"Y", {"Y", "D"}}},
+       {"F", "A", "X", "Y", "D"}},
+      {"a later map whose start was not picked appends all",
+       {{"F", {"F", "A", "X"}}, {"X", {"B", "D"}}},
+       {"F", "A", "X", "B", "D"}},
       {"nothing on the first map: the next map's picks are appended",
-       {{}, {"X", "B", "D"}},
+       {{"F", {}}, {"X", {"X", "B", "D"}}},
        {"X", "B", "D"}},
-      {"nothing anywhere", {{}, {}}, {}},
+      {"nothing anywhere", {{"F", {}}, {"X", {}}}, {}},
   };
   for (const RouteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -376,19 +408,49 @@ TEST(AppendPicked, JoinsTheMapsAtTheirCommonPoint) {
     RecordStore& store = run.platform().store;
     WaypointList route = makeRecordList<Waypoint>(store);
     std::uint8_t mapNumber = 1;
-    for (const auto& map : c.maps) {
-      WaypointList picked = makeRecordList<Waypoint>(store);
-      for (const std::string& ident : map) {
-        Waypoint w;
-        w.ident = ident;
-        picked.push_back(w);
-      }
-      appendPicked(run.platform(), mapNumber++, picked, route);
-    }
-    std::vector<std::string> result;
-    for (const Waypoint& w : route) result.push_back(w.ident.str());
-    EXPECT_EQ(result, c.route);
+    for (const MapPicks& map : c.maps)
+      appendPicked(run.platform(), mapNumber++, Ident(map.start), listOf(store, map.picks), route);
+    EXPECT_EQ(routeOf(route), c.route);
   }
+}
+
+TEST(CompleteRoute, RunsFromTheDepartureToTheDestination) {
+  struct EndsCase {
+    const char* name;
+    std::vector<std::string> designed;
+    std::vector<std::string> route;
+  };
+  const EndsCase cases[] = {
+      {"a whole route stays as it is", {"F", "A", "D"}, {"F", "A", "D"}},
+      {"the last map left short of the destination", {"F", "A"}, {"F", "A", "D"}},
+      {"the departure not picked on the first map", {"A", "D"}, {"F", "A", "D"}},
+      {"both ends missing", {"A"}, {"F", "A", "D"}},
+      {"nothing picked at all", {}, {"F", "D"}},
+      {"a route that only passes the destination", {"F", "D", "A"}, {"F", "D", "A", "D"}},
+  };
+  for (const EndsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ScriptRun run("");
+    WaypointList route = listOf(run.platform().store, c.designed);
+    completeRoute(run.platform(), Ident("F"), Ident("D"), route);
+    EXPECT_EQ(routeOf(route), c.route);
+  }
+}
+
+TEST(CompleteRoute, StopsWhenTheEndsFindNoMemory) {
+  TempDir dir;
+  ScriptRun run("");
+  RecordStore& store = run.platform().store;
+  WaypointList route = listOf(store, {"A"});
+  ASSERT_TRUE(store.take(store.freeBytes()));
+  try {
+    completeRoute(run.platform(), Ident("F"), Ident("D"), route);
+    FAIL() << "no stop";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 0);
+  }
+  EXPECT_NE(testing::screenRows(run.machine())[9].find(memoryMessageNodes), std::string::npos);
 }
 
 TEST(Picking, StopsWhenThePicksFindNoMemory) {

@@ -180,7 +180,7 @@ std::vector<RouteCase> routeCases() {
        "mouse present\n" + splitAtXxx + "move 400 400\npress both\nrelease\nmove " +
            at("XXX", "DST", "CCC") + "\npress left\nmove " + at("XXX", "DST", "DST") +
            "\nrelease\npress both\n",
-       {"XXX", "CCC", "DST"},
+       {"DEP", "XXX", "CCC", "DST"},
        {}},
   };
 }
@@ -229,8 +229,8 @@ TEST(DesignRoute, PointerIsShownWhilePickingAfterAWrongSplitId) {
   DesignRun run(
       "mouse present\nkey y\ntype zzz\nkey <Enter>\nkey y\ntype xxx\nkey <Enter>\n"
       "key n\ndump picking\npress both\nrelease\ndump second\npress both\n");
-  // Map 1 ends short of XXX, so map 2's start replaces its last pick.
-  EXPECT_EQ(run.design(), (std::vector<std::string>{"XXX"}));
+  // Map 1 ends short of XXX and map 2 at once: the route still runs from DEP over XXX to DST.
+  EXPECT_EQ(run.design(), (std::vector<std::string>{"DEP", "XXX", "DST"}));
   EXPECT_EQ(run.run().machine().mouse.visibility, 0);
 }
 
