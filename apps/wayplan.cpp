@@ -13,6 +13,7 @@
 #include "platform/system_services.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window_choice.h"
+#include "start_folder.h"
 
 namespace {
 
@@ -21,19 +22,23 @@ constexpr int exitInternalError = 70;
 constexpr int terminalProbeTimeoutMs = 500;
 
 constexpr const char* usage =
-    "usage: wayplan [--terminal | --help | --version]\n"
+    "usage: wayplan [--terminal | --desktop | --demo FOLDER | --help | --version]\n"
     "Plans a flight route from the scenery files named in wayplan.cfg in the current directory.\n"
-    "  --terminal  run in this terminal even when a desktop window can be opened\n"
-    "  --help      show this help\n"
-    "  --version   show the version\n"
+    "  --terminal      run in this terminal even when a desktop window can be opened\n"
+    "  --desktop       start in the working folder $WAYPLAN_FOLDER (else ~/wayplan)\n"
+    "  --demo FOLDER   copy the demo world into FOLDER and say how to start there\n"
+    "  --help          show this help\n"
+    "  --version       show the version\n"
     "Environment: WAYPLAN_GRAPHICS=kitty|sixel|text chooses how maps are shown in a terminal,\n"
-    "WAYPLAN_MOUSE=off|on turns the mouse off or on in a terminal.\n";
+    "WAYPLAN_MOUSE=off|on turns the mouse off or on in a terminal.\n"
+    "The manual page: man wayplan\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace wayplan;
   bool forceTerminal = false;
+  bool fromDesktop = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help") {
@@ -48,6 +53,17 @@ int main(int argc, char** argv) {
       forceTerminal = true;
       continue;
     }
+    if (argument == "--desktop") {
+      fromDesktop = true;
+      continue;
+    }
+    if (argument == "--demo") {
+      if (i + 1 == argc) {
+        std::cerr << "wayplan: --demo wants a FOLDER\n" << usage;
+        return exitUsage;
+      }
+      return copyDemoWorld(installedDemoFolder(), argv[i + 1]);
+    }
     std::cerr << "wayplan: unknown argument '" << argument << "'\n" << usage;
     return exitUsage;
   }
@@ -56,6 +72,8 @@ int main(int argc, char** argv) {
   {
     std::unique_ptr<Backend> backend;
     if (!forceTerminal) backend = openWindowBackend();
+    if (fromDesktop && !enterDesktopFolder())
+      return explainNoFolder(backend.get(), desktopFolder());
     if (!backend) {
       // Only the terminal presentation needs one; a window can be started from a launcher.
       if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
