@@ -7,8 +7,10 @@ set -euo pipefail
 required=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev hershey-fonts-data)
 optional=(libsdl2-dev console-data libchafa-dev)
 testing=(tmux xvfb xauth libsixel-dev kbd clang libclang-rt-14-dev python3)
+# Installing and packaging: manual page checks, the desktop entry, the .deb and its checks.
+packaging=(groff-base desktop-file-utils dpkg-dev lintian file)
 
-packages=("${required[@]}" "${optional[@]}" "${testing[@]}")
+packages=("${required[@]}" "${optional[@]}" "${testing[@]}" "${packaging[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
