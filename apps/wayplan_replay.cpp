@@ -1,4 +1,5 @@
 // wayplan-replay SCRIPT: the whole program headless, keyboard, mouse and clock from SCRIPT.
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv) {
   using namespace wayplan;
+  // As in wayplan: a file-size limit fails the write (a run-time report) instead of killing.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc != 2 || std::string(argv[1]) == "--help") {
     std::cerr << "usage: wayplan-replay SCRIPT\n";
     return argc == 2 ? exitNormal : exitUsage;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -19,6 +21,17 @@ class PosixFiles : public Files {
   // The name as a DOS user means it: as given, else with '\' read as '/', else matched
   // case-insensitively component by component. Returns the name as given when nothing matches.
   static std::string resolve(const std::string& name);
+
+  // The files this layer has open for writing, so that creating one anew through another name
+  // (a hard link, a symlink) is refused instead of truncating what is being written.
+  struct FileId {
+    unsigned long long device = 0, inode = 0;
+    std::string name;
+  };
+  using OpenOutputs = std::vector<FileId>;
+
+ private:
+  std::shared_ptr<OpenOutputs> outputs_ = std::make_shared<OpenOutputs>();
 };
 
 }  // namespace wayplan

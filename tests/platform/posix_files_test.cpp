@@ -1,5 +1,9 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -112,6 +116,147 @@ TEST(PosixFiles, BytesAreReadInBlocksFromAnyPosition) {
   EXPECT_EQ(buffer[0], '8');
   EXPECT_EQ(in->position(), 10u);
   EXPECT_EQ(in->read(buffer), 0u);
+}
+
+// The listing made a second name of the log, by a hard link or a symlink: creating it anew would
+// empty the log being written, so it is refused before anything is truncated.
+TEST(PosixFiles, CreatingAFileBeingWrittenThroughAnotherNameIsRefused) {
+  const struct {
+    const char* name;
+    void (*link)();
+  } cases[] = {
+      {"hard link", [] { fs::create_hard_link("wayplan.log", "wayplan.lst"); }},
+      {"symlink", [] { fs::create_symlink("wayplan.log", "wayplan.lst"); }},
+      {"symlink in a folder",
+       [] {
+         fs::create_directory("logs");
+         fs::rename("wayplan.log", "logs/wayplan.log");
+         fs::create_symlink("logs/wayplan.log", "wayplan.log");
+         fs::create_symlink("logs/wayplan.log", "wayplan.lst");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("wayplan.log", "fifty earlier records\r\n");
+    c.link();
+    PosixFiles files;
+    auto log = files.appendText("wayplan.log");
+    try {
+      files.createText("wayplan.lst");
+      ADD_FAILURE() << "created";
+    } catch (const RuntimeFault& fault) {
+      EXPECT_EQ(fault.code, EBUSY);
+      EXPECT_EQ(fault.what, "cannot create wayplan.lst: it is the same file as wayplan.log (" +
+                                std::string(std::strerror(EBUSY)) + ")");
+    }
+    log.reset();
+    EXPECT_EQ(dir.read("wayplan.log"), "fifty earlier records\r\n");
+    // Once the log is closed the name is an ordinary file again.
+    files.createText("wayplan.lst")->close();
+    EXPECT_EQ(dir.read("wayplan.log"), "");
+  }
+}
+
+TEST(PosixFiles, OtherSymlinksAreFollowedAsTheUserMadeThem) {
+  TempDir dir;
+  fs::create_directory("kept");
+  dir.write("kept/route.txt", "an older listing\r\n");
+  fs::create_symlink("kept/route.txt", "wayplan.lst");
+  PosixFiles files;
+  auto log = files.appendText("wayplan.log");
+  auto listing = files.createText("wayplan.lst");
+  listing->writeLine("this run");
+  listing->close();
+  EXPECT_TRUE(fs::is_symlink("wayplan.lst"));
+  EXPECT_EQ(dir.read("kept/route.txt"), "this run\r\n");
+}
+
+// A file-size limit as `ulimit -f` sets it: the append that overruns it is cut by the system, and
+// the cut part is taken back so the log holds exactly what it held.
+TEST(PosixFiles, AnAppendCutByAWriteFailureIsTakenBack) {
+  TempDir dir;
+  const std::string old = std::string(1000, 'o') + "\r\n";
+  dir.write("wayplan.log", old);
+  PosixFiles files;
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  rlimit limited = previous;
+  limited.rlim_cur = old.size() + 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  int code = 0;
+  try {
+    auto log = files.appendText("wayplan.log");
+    for (int i = 0; i < 10; ++i) log->writeLine(std::string(70, 'n'));
+    log->close();
+  } catch (const RuntimeFault& fault) {
+    code = fault.code;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(code, EFBIG);
+  EXPECT_EQ(dir.read("wayplan.log"), old);
+  // The next run appends as usual.
+  files.appendText("wayplan.log")->writeLine("next");
+  EXPECT_EQ(dir.read("wayplan.log"), old + "next\r\n");
+}
+
+// Where a cut record could not be taken back, the next append starts on a line of its own, so
+// its first line is never glued to the cut one.
+TEST(PosixFiles, AnAppendAfterACutRecordStartsOnANewLine) {
+  const struct {
+    const char* held;
+    const char* added;  // nullptr: opened, nothing written
+    const char* after;
+  } cases[] = {
+      {"Reserve: 100", "07/03/2001, 09:05", "Reserve: 100\r\n07/03/2001, 09:05\r\n"},
+      {"Reserve: 100\r", "07/03/2001", "Reserve: 100\r\n07/03/2001\r\n"},
+      {"whole\r\n", "next", "whole\r\nnext\r\n"},
+      {"unix\n", "next", "unix\nnext\r\n"},
+      {"", "first", "first\r\n"},
+      {"Reserve: 100", nullptr, "Reserve: 100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.held);
+    TempDir dir;
+    dir.write("wayplan.log", c.held);
+    PosixFiles files;
+    auto log = files.appendText("wayplan.log");
+    if (c.added) log->writeLine(c.added);
+    log->close();
+    EXPECT_EQ(dir.read("wayplan.log"), c.after);
+  }
+}
+
+TEST(PosixFiles, FilesAreReadToTheSizeTheyHadWhenOpened) {
+  TempDir dir;
+  dir.write("grows.bin", "0123");
+  dir.write("grows.txt", "one\r\n");
+  PosixFiles files;
+  auto bytes = files.openBytes("grows.bin");
+  auto text = files.openText("grows.txt");
+  dir.write("grows.bin", "0123456789");
+  dir.write("grows.txt", "one\r\ntwo\r\n");
+  std::uint8_t buffer[16];
+  EXPECT_EQ(bytes->read(buffer), 4u);
+  EXPECT_EQ(bytes->read(buffer), 0u);
+  EXPECT_EQ(text->readLine(), "one");
+  EXPECT_TRUE(text->atEnd());
+}
+
+// Such files report no size but yield bytes without end (pagemap yields gigabytes).
+TEST(PosixFiles, AFileThatReportsNoSizeIsReadAsEmpty) {
+  for (const char* name : {"/proc/self/pagemap", "/proc/self/status"}) {
+    SCOPED_TRACE(name);
+    struct stat st {};
+    if (::stat(name, &st) != 0 || st.st_size != 0) continue;
+    PosixFiles files;
+    ASSERT_TRUE(files.canOpenForReading(name));
+    std::uint8_t buffer[64];
+    EXPECT_EQ(files.openBytes(name)->read(buffer), 0u);
+    EXPECT_TRUE(files.openText(name)->atEnd());
+  }
 }
 
 }  // namespace

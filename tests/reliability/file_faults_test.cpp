@@ -201,6 +201,38 @@ const FaultCase faultCases[] = {
        fs::create_directory(s.work / "wayplan.lst");
      },
      EISDIR, "wayplan: run-time error 21: cannot create wayplan.lst", LogAfter::unchanged},
+    {"ListingHardLinkedToTheLog",
+     [](Stage& s) {
+       fs::remove(s.work / "wayplan.lst");
+       fs::create_hard_link(s.work / "wayplan.log", s.work / "wayplan.lst");
+     },
+     EBUSY,
+     "wayplan: run-time error 16: cannot create wayplan.lst: it is the same file as wayplan.log",
+     LogAfter::unchanged},
+    {"ListingSymlinkedToTheLog",
+     [](Stage& s) {
+       fs::remove(s.work / "wayplan.lst");
+       fs::create_symlink("wayplan.log", s.work / "wayplan.lst");
+     },
+     EBUSY,
+     "wayplan: run-time error 16: cannot create wayplan.lst: it is the same file as wayplan.log",
+     LogAfter::unchanged},
+    {"ListingSymlinkedIntoAFolder",
+     [](Stage& s) {
+       fs::remove(s.work / "wayplan.lst");
+       fs::create_directory(s.work / "kept");
+       s.write("kept/route.lst", oldListing);
+       fs::create_symlink("kept/route.lst", s.work / "wayplan.lst");
+     },
+     0, "", LogAfter::grown},
+    {"ProcFileAsScenery",
+     [](Stage& s) {
+       struct stat st {};
+       if (::stat("/proc/self/pagemap", &st) != 0 || st.st_size != 0)
+         throw Unavailable{"no /proc/self/pagemap of size 0"};
+       s.configure("/proc/self/pagemap\r\nscenery.bgl\r\n\r\nairports.txt\r\n");
+     },
+     0, "", LogAfter::grown},
     {"NamesWithSpacesAndNonAsciiBytes",
      [](Stage& s) {
        fs::rename(s.work / "scenery.bgl", s.work / "my scenery \xC3\xA4.bgl");

@@ -207,8 +207,10 @@ TEST(RouteListing, LogGrowsRunAfterRunWhileTheListingIsReplaced) {
   const Listing first = runListing(dir, "key a\nkey b\n", testing::directRoute(), {}, 119);
   const Listing second = runListing(dir, "clock 2001-03-08 17:45\nkey a\nkey b\nkey c\n",
                                     longRoute(), sfoStations(), longRouteTotal);
-  expectGolden(second.log.substr(earlier.size()), "two_runs.log");
-  EXPECT_EQ(second.log, earlier + first.lst + second.lst);
+  // A log that does not end with a line end holds a cut record: the next one starts on a line
+  // of its own instead of being glued to it.
+  expectGolden(second.log.substr(earlier.size() + 2), "two_runs.log");
+  EXPECT_EQ(second.log, earlier + "\r\n" + first.lst + second.lst);
   EXPECT_EQ(second.lst.substr(0, 19), "08/03/2001, 17:45\r\n");
 }
 
