@@ -104,7 +104,8 @@ inline std::vector<std::string> noFolderText(const fs::path& folder) {
       "",
       "    wayplan --demo " + folder.string(),
       "",
-      "and start WayPlan again. \"man wayplan\" tells how to make a world of your own.",
+      "and start WayPlan again.",
+      "\"man wayplan\" tells how to make a world of your own.",
   };
 }
 
