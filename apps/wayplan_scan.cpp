@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/scan_listing.h"
@@ -10,9 +11,8 @@
 
 namespace {
 
-void writeOut(std::string& text) {
+void writeOut(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
-  text.clear();
 }
 
 }  // namespace
@@ -39,32 +39,33 @@ int main(int argc, char** argv) {
 
   std::size_t fileWidth = 4;
   for (const std::string& file : files) fileWidth = std::max(fileWidth, file.size());
-  std::string out = style == ListingStyle::csv ? std::string(csvHeader) : tableHeader(fileWidth);
-  out += '\n';
+  ListingWriter out(style, fileWidth, writeOut);
+  out.header();
 
   PosixFiles posixFiles;
   int exitCode = 0;
   for (const std::string& file : files) {
     try {
       if (!posixFiles.canOpenForReading(file)) {
-        writeOut(out);
+        out.flush();
         std::fflush(stdout);
         std::cerr << "wayplan-scan: cannot open " << file << "\n";
         exitCode = 1;
         continue;
       }
       const auto input = posixFiles.openBytes(file);
-      ListingSink sink(style, file, fileWidth, out, writeOut);
+      out.setFile(file);
+      ListingSink sink(out);
       std::uint64_t steps = 0;
       scanSceneryBytes(*input, sink, steps);
     } catch (const RuntimeFault& fault) {
-      writeOut(out);
+      out.flush();
       std::fflush(stdout);
       std::cerr << "wayplan-scan: " << fault.what << "\n";
       exitCode = 1;
     }
   }
-  writeOut(out);
+  out.flush();
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::cerr << "wayplan-scan: cannot write the listing\n";
     return 1;

@@ -22,16 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::MemoryByteInput input(file);
     testing::RecordingSink sink;
     std::uint64_t steps = 0;
-    scanSceneryBytes(input, sink, steps, search);
+    scanSceneryBytes(input, sink, steps, {.search = search});
     if (steps != modelSteps || sink.events != expected) std::abort();
   }
 
   for (const ListingStyle style : {ListingStyle::csv, ListingStyle::table}) {
-    std::string out;
     testing::MemoryByteInput again(file);
-    ListingSink listing(style, "fuzz, \"input\"", 14, out, [](std::string& text) { text.clear(); });
+    ListingWriter writer(style, 14, [](std::string_view) {});
+    writer.setFile("fuzz, \"input\"");
+    ListingSink listing(writer);
     std::uint64_t listingSteps = 0;
     scanSceneryBytes(again, listing, listingSteps);
+    writer.flush();
   }
   return 0;
 }

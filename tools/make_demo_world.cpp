@@ -161,12 +161,13 @@ std::vector<std::uint8_t> fileBytes(const SceneryFile& file, Random& random) {
 struct Collect : ScanSink {
   std::vector<std::string> idents;
   std::vector<std::uint64_t> offsets;
-  void record(RecordKind kind, const std::uint8_t* bytes, std::uint64_t offset) override {
-    std::string ident(reinterpret_cast<const char*>(bytes + 3), kind == RecordKind::ils ? 4 : 3);
-    idents.push_back(ident);
-    offsets.push_back(offset);
+  void found(const ScanBatch& batch) override {
+    for (const FoundRecord& r : batch.records) {
+      idents.emplace_back(reinterpret_cast<const char*>(r.bytes + 3),
+                          r.kind == RecordKind::ils ? 4 : 3);
+      offsets.push_back(r.offset);
+    }
   }
-  void progressMark(std::uint64_t) override {}
 };
 
 class VectorInput : public ByteInput {

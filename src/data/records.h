@@ -10,8 +10,8 @@ namespace wayplan {
 // An airport, a radio navaid or a point of the designed route. The list link is the list
 // itself (RecordList), so there is no `next` field; record identity is the list node.
 struct Waypoint {
-  AirwayId airway;   // the user's airway ID of the leg that starts here; "*" marks a duplicate
-  Ident ident;       // navaid: three characters and two blanks; airport: see the airport list
+  AirwayId airway;  // the user's airway ID of the leg that starts here; "*" marks a duplicate
+  Ident ident;      // navaid: three characters and two blanks; airport: see the airport list
   double frequency = 0.0;  // MHz; exactly 0.0 for an airport
   double variation = 0.0;  // degrees, 0 <= value < 360
   std::int32_t north = 0;

@@ -27,17 +27,21 @@ class SceneryCollector : public ScanSink {
 
   std::size_t fileIndex = 0;
 
-  void record(RecordKind kind, const std::uint8_t* bytes, std::uint64_t) override {
-    if (!filter_.keeps(kind, bytes)) return;
-    const bool appended = kind == RecordKind::navaid
-                              ? appendRecord(navaidList_, decodeNavaid(bytes))
-                              : appendRecord(ilsList_, decodeIls(bytes));
+  void found(const ScanBatch& batch) override {
+    inScanOrder(
+        batch, [this](const FoundRecord& r) { keep(r); },
+        [this](std::uint64_t) { progress_.showScanProgress(fileIndex); });
+  }
+
+ private:
+  void keep(const FoundRecord& r) {
+    if (!filter_.keeps(r.kind, r.bytes)) return;
+    const bool appended = r.kind == RecordKind::navaid
+                              ? appendRecord(navaidList_, decodeNavaid(r.bytes))
+                              : appendRecord(ilsList_, decodeIls(r.bytes));
     if (!appended) outOfMemory();
   }
 
-  void progressMark(std::uint64_t) override { progress_.showScanProgress(fileIndex); }
-
- private:
   [[noreturn]] void outOfMemory() { stopFromGraphics(platform_, memoryMessageNodes); }
 
   Platform& platform_;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/scan_core.h"
 
@@ -22,32 +23,48 @@ std::string csvField(std::string_view text);
 // The header line of the aligned table, for file names up to fileWidth characters.
 std::string tableHeader(std::size_t fileWidth);
 
-// Appends one row (with its line feed) for a recognised record.
-void appendListingRow(std::string& out, ListingStyle style, std::string_view file,
-                      std::size_t fileWidth, RecordKind kind, const std::uint8_t* bytes,
-                      std::uint64_t offset);
-
-// Collects the rows of one file; `flush` is handed the text whenever it has grown large and
-// should empty it.
-class ListingSink : public ScanSink {
+// Writes the rows of one listing straight into a large buffer and hands the text to `flush`
+// whenever the buffer fills up, and at `flush()`. The cells of a record are formatted once, in
+// one place, for both styles.
+class ListingWriter {
  public:
-  ListingSink(ListingStyle style, std::string file, std::size_t fileWidth, std::string& out,
-              std::function<void(std::string&)> flush)
-      : style_(style),
-        file_(std::move(file)),
-        fileWidth_(fileWidth),
-        out_(out),
-        flush_(std::move(flush)) {}
+  using Flush = std::function<void(std::string_view)>;
+  static constexpr std::size_t defaultCapacity = std::size_t{1} << 18;
 
-  void record(RecordKind kind, const std::uint8_t* bytes, std::uint64_t offset) override;
-  void progressMark(std::uint64_t) override {}
+  ListingWriter(ListingStyle style, std::size_t fileWidth, Flush flush,
+                std::size_t capacity = defaultCapacity);
+  ListingWriter(const ListingWriter&) = delete;
+  ListingWriter& operator=(const ListingWriter&) = delete;
+
+  void header();
+  // The file named in the rows that follow.
+  void setFile(std::string_view file);
+  void row(RecordKind kind, const std::uint8_t* bytes, std::uint64_t offset);
+  void flush();
 
  private:
+  char* room(std::size_t bytes);
+
   ListingStyle style_;
-  std::string file_;
   std::size_t fileWidth_;
-  std::string& out_;
-  std::function<void(std::string&)> flush_;
+  Flush flush_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  std::string prefix_;  // the file cell with the separators around it
+};
+
+// One row (with its line feed), as the writer formats it.
+std::string listingRow(ListingStyle style, std::string_view file, std::size_t fileWidth,
+                       RecordKind kind, const std::uint8_t* bytes, std::uint64_t offset);
+
+// Hands every record of a scan to a writer.
+class ListingSink : public ScanSink {
+ public:
+  explicit ListingSink(ListingWriter& writer) : writer_(writer) {}
+  void found(const ScanBatch& batch) override;
+
+ private:
+  ListingWriter& writer_;
 };
 
 }  // namespace wayplan

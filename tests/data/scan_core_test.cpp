@@ -197,7 +197,7 @@ ScanRun fastScan(const std::vector<std::uint8_t>& file, std::uint64_t steps = 0,
   RecordingSink sink;
   ScanRun run;
   run.steps = steps;
-  scanSceneryBytes(input, sink, run.steps, search);
+  scanSceneryBytes(input, sink, run.steps, {.search = search});
   run.events = std::move(sink.events);
   run.reads = input.reads;
   return run;
@@ -316,7 +316,7 @@ TEST(BlockReading, ReadFailureReachesTheCaller) {
 TEST(BlockReading, SinkEndingTheScanStopsTheReading) {
   // A stop thrown from the sink (the memory stop) leaves a large file half read, at once.
   struct StoppingSink : RecordingSink {
-    void record(RecordKind, const std::uint8_t*, std::uint64_t) override { throw ProgramEnd{0}; }
+    void record(const FoundRecord&) override { throw ProgramEnd{0, {}}; }
   };
   const auto file = sceneryFile(8 << 20, {{3 << 20, NavaidBytes{}.bytes()}});
   MemoryByteInput input(file);

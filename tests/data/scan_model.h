@@ -70,14 +70,18 @@ inline void modelScan(const std::vector<std::uint8_t>& file, std::uint64_t& step
 class RecordingSink : public ScanSink {
  public:
   std::vector<ModelEvent> events;
-  void record(RecordKind kind, const std::uint8_t* bytes, std::uint64_t offset) override {
-    ModelEvent event{
-        kind == RecordKind::navaid ? ModelEvent::navaid : ModelEvent::ils, offset, 0, {}};
-    std::copy(bytes, bytes + recordSize(kind), event.bytes.begin());
-    events.push_back(event);
+  void found(const ScanBatch& batch) override {
+    inScanOrder(
+        batch, [this](const FoundRecord& r) { record(r); },
+        [this](std::uint64_t step) {
+          events.push_back({ModelEvent::mark, 0, step, {}});
+        });
   }
-  void progressMark(std::uint64_t step) override {
-    events.push_back({ModelEvent::mark, 0, step, {}});
+  virtual void record(const FoundRecord& r) {
+    ModelEvent event{
+        r.kind == RecordKind::navaid ? ModelEvent::navaid : ModelEvent::ils, r.offset, 0, {}};
+    std::copy(r.bytes, r.bytes + recordSize(r.kind), event.bytes.begin());
+    events.push_back(event);
   }
 };
 
