@@ -1,12 +1,16 @@
 // Throughput of the scenery scan against a plain read (and cat) of the same file, for 1 GiB
 // files of random bytes, dense with records and packed with records, in the page cache. Prints
-// MB/s and the ratios. The scan reads ahead in a second thread, so a loaded machine lowers it.
+// MB/s, the time of the scan over cat's (median of 7 rounds) and the time a record, for each
+// size of the pieces read at once. A loaded machine lowers every figure.
 //   bench_scan [SIZE_MIB] [FOLDER] [random|dense|packed]   (default: 1024 MiB each, in /tmp;
 //   the files are deleted afterwards)
+//   bench_scan --write random|dense|packed SIZE_MIB PATH   (only writes the file, for
+//   bench/scan_vs_cat.sh)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,13 +87,18 @@ struct CountingSink : ScanSink {
   SceneryFilter filter{{8000, 14000, 8000, 14000}, 11000, 11000};
   std::uint64_t records = 0, kept = 0, marks = 0;
   double checksum = 0;
-  void record(RecordKind kind, const std::uint8_t* bytes, std::uint64_t) override {
-    ++records;
-    if (!filter.keeps(kind, bytes)) return;
-    ++kept;
-    checksum += kind == RecordKind::navaid ? decodeNavaid(bytes).frequency : decodeIls(bytes).slope;
+  void found(const ScanBatch& batch) override {
+    inScanOrder(
+        batch,
+        [this](const FoundRecord& r) {
+          ++records;
+          if (!filter.keeps(r.kind, r.bytes)) return;
+          ++kept;
+          checksum += r.kind == RecordKind::navaid ? decodeNavaid(r.bytes).frequency
+                                                   : decodeIls(r.bytes).slope;
+        },
+        [this](std::uint64_t) { ++marks; });
   }
-  void progressMark(std::uint64_t) override { ++marks; }
 };
 
 double seconds(Clock::time_point start) {
@@ -114,51 +123,80 @@ double catRead(const std::string& path) {
   return seconds(start);
 }
 
-double scan(const std::string& path, CountingSink& sink) {
+double scan(const std::string& path, CountingSink& sink, std::size_t pieceBlocks) {
   PosixFiles files;
   const auto input = files.openBytes(path);
   std::uint64_t steps = 0;
   const auto start = Clock::now();
-  scanSceneryBytes(*input, sink, steps);
+  scanSceneryBytes(*input, sink, steps, {.pieceBlocks = pieceBlocks});
   return seconds(start);
 }
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+constexpr int rounds = 7;
+// Pieces of 4 to 64 blocks: 64 KiB to 1 MiB.
+constexpr std::size_t pieceSizes[] = {4, 8, 16, 32, 64};
 
 void measure(const std::string& label, const std::string& path, std::uint64_t size) {
   const double mb = static_cast<double>(size) / 1e6;
   plainRead(path);  // into the page cache
-  double bestRead = 1e9, bestCat = 1e9, bestScan = 1e9;
+  std::vector<double> reads, cats;
+  std::vector<std::vector<double>> scans(std::size(pieceSizes));
   CountingSink sink;
-  for (int round = 0; round < 5; ++round) {
-    bestRead = std::min(bestRead, plainRead(path));
+  for (int round = 0; round < rounds; ++round) {
+    reads.push_back(plainRead(path));
     const double c = catRead(path);
-    if (c > 0) bestCat = std::min(bestCat, c);
-    sink = CountingSink{};
-    bestScan = std::min(bestScan, scan(path, sink));
+    if (c > 0) cats.push_back(c);
+    for (std::size_t p = 0; p < std::size(pieceSizes); ++p) {
+      sink = CountingSink{};
+      scans[p].push_back(scan(path, sink, pieceSizes[p]));
+    }
   }
-  std::printf(
-      "%-8s read %8.0f MB/s   cat %8.0f MB/s   scan %8.0f MB/s   scan/read %.2f   "
-      "scan/cat %.2f   records %llu kept %llu marks %llu\n",
-      label.c_str(), mb / bestRead, mb / bestCat, mb / bestScan, bestRead / bestScan,
-      bestCat / bestScan, static_cast<unsigned long long>(sink.records),
-      static_cast<unsigned long long>(sink.kept), static_cast<unsigned long long>(sink.marks));
+  const double read = median(reads), cat = cats.empty() ? 0 : median(cats);
+  std::printf("%-8s read %6.0f MB/s  cat %6.0f MB/s  records %llu kept %llu marks %llu\n",
+              label.c_str(), mb / read, mb / cat, static_cast<unsigned long long>(sink.records),
+              static_cast<unsigned long long>(sink.kept),
+              static_cast<unsigned long long>(sink.marks));
+  for (std::size_t p = 0; p < std::size(pieceSizes); ++p) {
+    const double t = median(scans[p]);
+    std::printf(
+        "  pieces of %2zu blocks (%4zu KiB): scan %6.0f MB/s  scan/cat %.2f  %.2f ns a "
+        "record\n",
+        pieceSizes[p], pieceSizes[p] * sceneryBlockPositions >> 10, mb / t, t / cat,
+        sink.records ? t * 1e9 / static_cast<double>(sink.records) : 0.0);
+  }
 }
+
+// "dense": a record every KiB on average (a million per GiB), navaids and ILS stations mixed
+// at random, far denser than real scenery; "packed": records almost back to back (one per 33
+// bytes), the worst case.
+const struct {
+  const char* label;
+  unsigned gap;
+} kinds[] = {{"random", 0}, {"dense", 2000}, {"packed", 16}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--write") {
+    for (const auto& kind : kinds)
+      if (std::string(argv[2]) == kind.label) {
+        writeFile(argv[4], std::strtoull(argv[3], nullptr, 10) << 20, kind.gap);
+        return 0;
+      }
+    std::fprintf(stderr, "bench_scan: no file kind %s\n", argv[2]);
+    return 2;
+  }
   const std::uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
   const std::filesystem::path folder = argc > 2 ? argv[2] : "/tmp";
   const std::uint64_t size = mib << 20;
   const std::string base = (folder / ("wayplan-bench-scan-" + std::to_string(::getpid()))).string();
   std::printf("scan benchmark, %llu MiB per file\n", static_cast<unsigned long long>(mib));
-  // "dense": a record every KiB on average (a million per GiB), navaids and ILS stations mixed
-  // at random, far denser than real scenery; "packed": records almost back to back (one per 33
-  // bytes), the worst case.
-  const struct {
-    const char* label;
-    unsigned gap;
-  } files[] = {{"random", 0}, {"dense", 2000}, {"packed", 16}};
-  for (const auto& file : files) {
+  for (const auto& file : kinds) {
     if (argc > 3 && std::string(argv[3]) != file.label) continue;
     const std::string path = base + "-" + file.label;
     writeFile(path, size, file.gap);
