@@ -34,13 +34,14 @@ int main(int argc, char** argv) {
     return exitUsage;
   }
   const DateTime clockTime = script.clock;
+  const std::size_t storeBudget = script.memory.value_or(RecordStore::defaultBudget);
   ScriptedBackend backend(std::move(script));
   PosixFiles files;
   FixedClock clock(clockTime);
   SpoolerPrinter printer;
   RunResult result;
   {
-    Session session(backend, files, clock, printer);
+    Session session(backend, files, clock, printer, storeBudget);
     try {
       result = runProgram(session.platform());
       backend.finish(session.machine());

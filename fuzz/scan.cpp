@@ -1,10 +1,12 @@
 // The scan over arbitrary bytes: the fast block reading must find exactly what the
-// byte-by-byte model finds, and the listing of wayplan-scan must format every record. The first
-// two bytes shift the rest behind filler, so that small inputs reach every block end.
+// byte-by-byte model finds, and the listing of wayplan-scan must format every record as printf
+// would. The first two bytes shift the rest behind filler, so that small inputs reach every
+// block end.
 #include <cstdlib>
 
 #include "data/memory_inputs.h"
 #include "data/scan_listing.h"
+#include "data/scan_listing_reference.h"
 #include "data/scan_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,14 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (steps != modelSteps || sink.events != expected) std::abort();
   }
 
+  // The listing's own formatting against printf's, row for row.
+  constexpr std::string_view name = "fuzz, \"input\"";
   for (const ListingStyle style : {ListingStyle::csv, ListingStyle::table}) {
-    testing::MemoryByteInput again(file);
-    ListingWriter writer(style, 14, [](std::string_view) {});
-    writer.setFile("fuzz, \"input\"");
-    ListingSink listing(writer);
-    std::uint64_t listingSteps = 0;
-    scanSceneryBytes(again, listing, listingSteps);
+    std::string rows, expectedRows;
+    ListingWriter writer(style, 14, [&](std::string_view text) { rows += text; });
+    writer.setFile(name);
+    for (const testing::ModelEvent& e : expected) {
+      if (e.kind == testing::ModelEvent::mark) continue;
+      const RecordKind kind =
+          e.kind == testing::ModelEvent::navaid ? RecordKind::navaid : RecordKind::ils;
+      writer.row(kind, e.bytes.data(), e.offset);
+      expectedRows += testing::referenceRow(style, name, 14, kind, e.bytes.data(), e.offset);
+    }
     writer.flush();
+    if (rows != expectedRows) std::abort();
   }
   return 0;
 }

@@ -205,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::FaultyFiles files(confined);
   if (settings & 8) files.limitDisk(std::size_t{takeByte()} * 32);
   if (settings & 16) files.failReadsAfter("scenery.bgl", takeByte() % 4);
-  std::size_t budget = RecordStore::defaultBudget;
+  std::size_t budget = RecordStore::classicBudget;
   if (settings & 32) budget = 2048 + std::size_t{takeByte()} * 256;
   appendEvents(session, script.events);
 

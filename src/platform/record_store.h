@@ -12,7 +12,11 @@ namespace wayplan {
 // budget yields no record.
 class RecordStore {
  public:
-  static constexpr std::size_t defaultBudget = 655360;
+  // Far beyond any scenery: the real limit is the machine's memory.
+  static constexpr std::size_t defaultBudget = std::size_t{64} << 20;
+  // The budget of the old DOS machine, which tests and replay scripts set to reach the memory
+  // stops with small worlds.
+  static constexpr std::size_t classicBudget = 655360;
   static constexpr std::size_t unit = 16;
 
   explicit RecordStore(std::size_t budget = defaultBudget) : budget_(budget) {}

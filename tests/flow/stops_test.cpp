@@ -26,7 +26,7 @@ struct StopCase {
   int exitCode;
   unsigned bells;
   long long pausedMs;
-  std::size_t storeBudget = RecordStore::defaultBudget;
+  std::size_t storeBudget = RecordStore::classicBudget;
 };
 
 std::string stripped(const std::string& row) {

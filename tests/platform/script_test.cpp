@@ -14,6 +14,7 @@ TEST(Script, SettingsAndDefaults) {
   EXPECT_EQ(defaults.clock.minute, 5);
   EXPECT_FALSE(defaults.mousePresent);
   EXPECT_EQ(defaults.screen.height, 480);
+  EXPECT_FALSE(defaults.memory.has_value());
 
   const Script s =
       parseScript("# comment\n\nclock 2026-12-31 23:59\nmouse present\nscreen 640x200\n");
@@ -21,6 +22,10 @@ TEST(Script, SettingsAndDefaults) {
   EXPECT_EQ(s.clock.minute, 59);
   EXPECT_TRUE(s.mousePresent);
   EXPECT_EQ(s.screen.height, 200);
+
+  EXPECT_EQ(parseScript("memory 655360\n").memory, 655360u);
+  EXPECT_EQ(parseScript("memory 0\n").memory, 0u);
+  EXPECT_EQ(parseScript("memory 68719476736\n").memory, std::size_t{1} << 36);
 }
 
 TEST(Script, KeysTextsAndMouseEvents) {
@@ -73,6 +78,13 @@ TEST(Script, MalformedLinesNameTheirLine) {
       {"dump\n", 1},
       {"jump 3\n", 1},
       {"release now\n", 1},
+      {"memory\n", 1},
+      {"memory -1\n", 1},
+      {"memory +5\n", 1},
+      {"memory 64k\n", 1},
+      {"memory 1 2\n", 1},
+      {"memory 99999999999999999999999\n", 1},
+      {"key a\nmemory 4096\n", 2},
   };
   for (const auto& c : cases) {
     try {

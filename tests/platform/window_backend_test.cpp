@@ -556,7 +556,8 @@ std::vector<Dumped> runInWindow(const std::string& script) {
   PosixFiles files;
   FixedClock clock(parsed.clock);
   testing::RecordingPrinter printer;
-  Session session(*backend, files, clock, printer);
+  Session session(*backend, files, clock, printer,
+                  parsed.memory.value_or(RecordStore::classicBudget));
   const RunResult result = runProgram(session.platform());
   backend->finish(session.machine());
   EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 255) << result.note;

@@ -47,7 +47,7 @@ void TempDir::copyFrom(const fs::path& folder) const {
 ScriptRun::ScriptRun(std::string_view scriptText, Files* files, std::size_t storeBudget)
     : backend_(parseScript(scriptText)), clock_(backend_.script().clock) {
   session_ = std::make_unique<Session>(backend_, files ? *files : posixFiles_, clock_, printer,
-                                       storeBudget);
+                                       backend_.script().memory.value_or(storeBudget));
 }
 
 RunResult ScriptRun::run() {

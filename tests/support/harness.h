@@ -44,11 +44,12 @@ class RecordingPrinter : public Printer {
   std::vector<std::string> printed;
 };
 
-// The whole program in-process over the scripted back end, in the current directory.
+// The whole program in-process over the scripted back end, in the current directory. The record
+// store has the old small budget unless the script's `memory` says otherwise.
 class ScriptRun {
  public:
   explicit ScriptRun(std::string_view scriptText, Files* files = nullptr,
-                     std::size_t storeBudget = RecordStore::defaultBudget);
+                     std::size_t storeBudget = RecordStore::classicBudget);
   RunResult run();
 
   Machine& machine() { return session_->machine(); }

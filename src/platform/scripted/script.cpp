@@ -50,6 +50,12 @@ bool parseInt(std::string_view text, int& value) {
   return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
+bool parseCount(std::string_view text, std::size_t& value) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
 std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> result;
   std::size_t i = 0;
@@ -103,7 +109,7 @@ Script parseScript(std::string_view text) {
     ScriptEvent event;
     event.line = lineNumber;
 
-    if (verb == "clock" || verb == "mouse" || verb == "screen") {
+    if (verb == "clock" || verb == "mouse" || verb == "screen" || verb == "memory") {
       if (!settingsAllowed) throw ScriptError(lineNumber, "settings come before the first event");
       if (verb == "clock") {
         int y, mo, d, h, mi;
@@ -114,6 +120,11 @@ Script parseScript(std::string_view text) {
             mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59)
           throw ScriptError(lineNumber, "clock wants YYYY-MM-DD HH:MM");
         script.clock = DateTime{y, mo, d, h, mi};
+      } else if (verb == "memory") {
+        std::size_t bytes = 0;
+        if (args.size() != 1 || !parseCount(args[0], bytes))
+          throw ScriptError(lineNumber, "memory wants a number of BYTES");
+        script.memory = bytes;
       } else if (verb == "mouse") {
         if (args.size() != 1 || (args[0] != "present" && args[0] != "absent"))
           throw ScriptError(lineNumber, "mouse wants present or absent");

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +28,7 @@ struct Script {
   DateTime clock;
   bool mousePresent = false;
   GraphicsSize screen;
+  std::optional<std::size_t> memory;  // the record store's budget in bytes, when set
   std::vector<ScriptEvent> events;
 };
 
