@@ -1,7 +1,10 @@
-// wayplan-replay SCRIPT: the whole program headless, keyboard, mouse and clock from SCRIPT.
+// wayplan-replay [--memory BYTES] SCRIPT: the whole program headless, keyboard, mouse and clock
+// from SCRIPT; --memory sets the record store's budget as the script's `memory` line does, and
+// wins over it.
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "flow/driver.h"
@@ -15,8 +18,19 @@ int main(int argc, char** argv) {
   using namespace wayplan;
   // As in wayplan: a file-size limit fails the write (a run-time report) instead of killing.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::optional<std::size_t> memory;
+  if (argc == 4 && std::string(argv[1]) == "--memory") {
+    try {
+      memory = parseScript(std::string("memory ") + argv[2]).memory;
+    } catch (const ScriptError&) {
+      std::cerr << "replay: --memory wants a number of BYTES\n";
+      return exitUsage;
+    }
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 2 || std::string(argv[1]) == "--help") {
-    std::cerr << "usage: wayplan-replay SCRIPT\n";
+    std::cerr << "usage: wayplan-replay [--memory BYTES] SCRIPT\n";
     return argc == 2 ? exitNormal : exitUsage;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -34,7 +48,8 @@ int main(int argc, char** argv) {
     return exitUsage;
   }
   const DateTime clockTime = script.clock;
-  const std::size_t storeBudget = script.memory.value_or(RecordStore::defaultBudget);
+  const std::size_t storeBudget =
+      memory.value_or(script.memory.value_or(RecordStore::defaultBudget));
   ScriptedBackend backend(std::move(script));
   PosixFiles files;
   FixedClock clock(clockTime);

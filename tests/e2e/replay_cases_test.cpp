@@ -2,7 +2,8 @@
 // `world` (one line: a folder of the source tree to copy into the run's directory, such as
 // examples/demo) and `files/` (more files to copy), and `expected/`: every file there must come
 // out of the run equal (text dumps and report files byte for byte, PNG dumps pixel for pixel),
-// `exit-code` holds the expected exit code and `stderr` the expected note. With
+// `exit-code` holds the expected exit code and `stderr` the expected note. The record store has
+// the old 655 360-byte budget unless the script sets `memory`. With
 // WAYPLAN_UPDATE_GOLDEN=1 every file the run wrote or changed becomes an expected file, for a
 // person to review.
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/model/png.h"
+#include "platform/scripted/script.h"
 #include "support/harness.h"
 
 extern char** environ;
@@ -83,8 +85,20 @@ Outcome runReplay(const fs::path& script) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "replay.stderr", O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  std::vector<char*> argv = {const_cast<char*>(binary.c_str()),
-                             const_cast<char*>(scriptPath.c_str()), nullptr};
+  // A case runs with the old machine's record budget unless its script sets its own.
+  bool ownBudget = false;
+  try {
+    ownBudget = parseScript(readFile(script)).memory.has_value();
+  } catch (const ScriptError&) {
+  }
+  std::string memoryOption = "--memory", classicBudget = std::to_string(RecordStore::classicBudget);
+  std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
+  if (!ownBudget) {
+    argv.push_back(memoryOption.data());
+    argv.push_back(classicBudget.data());
+  }
+  argv.push_back(const_cast<char*>(scriptPath.c_str()));
+  argv.push_back(nullptr);
   pid_t pid;
   Outcome outcome;
   if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
