@@ -37,6 +37,17 @@ inline fs::path installedDemoFolder() {
   return (self.parent_path() / WAYPLAN_DEMO_FROM_BINDIR).lexically_normal();
 }
 
+// A folder as the user would type it in a shell: quoted when it holds more than plain characters.
+inline std::string shellWord(const std::string& text) {
+  const bool plain = !text.empty() && text.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789/._-+") == std::string::npos;
+  if (plain) return text;
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // Copies the demo world into `folder`. A file the user already has there is never replaced,
 // so that a world of the user's own (its wayplan.cfg first of all) cannot be lost.
 inline int copyDemoWorld(const fs::path& demo, const fs::path& folder) {
@@ -73,7 +84,7 @@ inline int copyDemoWorld(const fs::path& demo, const fs::path& folder) {
     }
   }
   std::cout << "The demo world is in " << folder.string() << ". To start on it:\n"
-            << "  cd " << folder.string() << "\n"
+            << "  cd " << shellWord(folder.string()) << "\n"
             << "  wayplan\n"
             << "A good first route: departure XKAL (Kallmark International), destination XMOR "
                "(Morrow Bay).\n";
@@ -102,7 +113,7 @@ inline std::vector<std::string> noFolderText(const fs::path& folder) {
       "",
       "To start on the demo world, type in a terminal",
       "",
-      "    wayplan --demo " + folder.string(),
+      "    wayplan --demo " + shellWord(folder.string()),
       "",
       "and start WayPlan again.",
       "\"man wayplan\" tells how to make a world of your own.",

@@ -54,5 +54,21 @@ INSTANTIATE_TEST_SUITE_P(
                       NoFolderCase{"WindowClosed", "/home/pilot/wayplan", "<Break>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What --demo tells the user to type must name the same folder when pasted into a shell.
+TEST(ShellWord, QuotesWhatAShellWouldReadOtherwise) {
+  const struct {
+    std::string folder, typed;
+  } cases[] = {
+      {"/home/pilot/wayplan", "/home/pilot/wayplan"},
+      {"demo-1.0_x+y", "demo-1.0_x+y"},
+      {"/tmp/my demo", "'/tmp/my demo'"},
+      {"/tmp/pilot's", "'/tmp/pilot'\\''s'"},
+      {"~pilot/wayplan", "'~pilot/wayplan'"},
+      {"/tmp/$HOME", "'/tmp/$HOME'"},
+      {"", "''"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shellWord(c.folder), c.typed) << c.folder;
+}
+
 }  // namespace
 }  // namespace wayplan

@@ -103,7 +103,7 @@ wayplan="$prefix/bin/wayplan"
 
 # The demo world, from the installed program only: the build tree is out of reach.
 demo="$work/my demo"
-if "$wayplan" --demo "$demo" >"$work/demo.out" 2>&1 && grep -qF "cd $demo" "$work/demo.out"; then
+if "$wayplan" --demo "$demo" >"$work/demo.out" 2>&1 && grep -qxF "  cd '$demo'" "$work/demo.out"; then
   pass
 else
   fail "wayplan --demo: $(cat "$work/demo.out")"
