@@ -107,20 +107,33 @@ std::vector<KittyCommand> parseKitty(const std::string& bytes) {
 }
 
 TEST(KittyImage, ThePayloadDecodesToTheSurfacePixels) {
-  for (const auto& size : {std::pair{16, 8}, std::pair{640, 480}}) {
-    const Raster raster = mapLikeRaster(size.first, size.second);
-    const std::string bytes = kittyImage(raster, 66, 25, 7);
+  const struct {
+    int width, height;
+    int scale;  // 0: fitted into the cells by the terminal
+  } cases[] = {{16, 8, 0}, {640, 480, 0}, {16, 8, 1}, {16, 8, 3}, {640, 480, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " scale " +
+                 std::to_string(c.scale));
+    const Raster raster = mapLikeRaster(c.width, c.height);
+    const std::string bytes = kittyImage(raster, 66, 25, 7, c.scale);
     const std::vector<KittyCommand> commands = parseKitty(bytes);
     ASSERT_FALSE(commands.empty());
+    const int factor = std::max(c.scale, 1);
+    const int width = c.width * factor, height = c.height * factor;
     const auto& first = commands.front().keys;
     EXPECT_EQ(first.at("a"), "T");
     EXPECT_EQ(first.at("f"), "24");
     EXPECT_EQ(first.at("o"), "z");
-    EXPECT_EQ(first.at("s"), std::to_string(size.first));
-    EXPECT_EQ(first.at("v"), std::to_string(size.second));
+    EXPECT_EQ(first.at("s"), std::to_string(width));
+    EXPECT_EQ(first.at("v"), std::to_string(height));
     EXPECT_EQ(first.at("i"), "7");
-    EXPECT_EQ(first.at("c"), "66");
-    EXPECT_EQ(first.at("r"), "25");
+    if (c.scale == 0) {
+      EXPECT_EQ(first.at("c"), "66");
+      EXPECT_EQ(first.at("r"), "25");
+    } else {
+      EXPECT_FALSE(first.contains("c")) << "shown one pixel to a pixel";
+      EXPECT_FALSE(first.contains("r"));
+    }
     EXPECT_EQ(first.at("q"), "2") << "the terminal must not answer into the keyboard input";
     EXPECT_EQ(first.at("C"), "1") << "the cursor must stay";
     std::string payload;
@@ -133,17 +146,19 @@ TEST(KittyImage, ThePayloadDecodesToTheSurfacePixels) {
       payload += commands[i].payload;
     }
     const std::vector<std::uint8_t> packed = base64Decode(payload);
-    std::vector<std::uint8_t> rgb(raster.pixels.size() * 3);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
     uLongf length = static_cast<uLongf>(rgb.size());
     ASSERT_EQ(uncompress(rgb.data(), &length, packed.data(), static_cast<uLong>(packed.size())),
               Z_OK);
     ASSERT_EQ(length, rgb.size());
-    for (std::size_t p = 0; p < raster.pixels.size(); ++p) {
-      const std::uint32_t expected = paletteRgb[raster.pixels[p]];
-      const std::uint32_t got = static_cast<std::uint32_t>(rgb[p * 3]) << 16 |
-                                static_cast<std::uint32_t>(rgb[p * 3 + 1]) << 8 | rgb[p * 3 + 2];
-      ASSERT_EQ(got, expected) << "pixel " << p << " of " << size.first << "x" << size.second;
-    }
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::size_t p = static_cast<std::size_t>(y) * width + x;
+        const std::uint32_t expected = paletteRgb[raster.at(x / factor, y / factor)];
+        const std::uint32_t got = static_cast<std::uint32_t>(rgb[p * 3]) << 16 |
+                                  static_cast<std::uint32_t>(rgb[p * 3 + 1]) << 8 | rgb[p * 3 + 2];
+        ASSERT_EQ(got, expected) << "pixel " << x << "," << y;
+      }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace wayplan {
@@ -33,14 +34,20 @@ std::string base64(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
-std::string kittyImage(const Raster& raster, int columns, int rows, std::uint32_t id) {
-  std::vector<std::uint8_t> rgb(raster.pixels.size() * 3);
+std::string kittyImage(const Raster& raster, int columns, int rows, std::uint32_t id, int scale) {
+  const int factor = std::max(scale, 1);
+  const int width = raster.width * factor, height = raster.height * factor;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
   std::uint8_t* p = rgb.data();
-  for (const std::uint8_t index : raster.pixels) {
-    const std::uint32_t color = paletteRgb[index & 15];
-    *p++ = static_cast<std::uint8_t>(color >> 16);
-    *p++ = static_cast<std::uint8_t>(color >> 8);
-    *p++ = static_cast<std::uint8_t>(color);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row =
+        raster.pixels.data() + static_cast<std::size_t>(y / factor) * raster.width;
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t color = paletteRgb[row[x / factor] & 15];
+      *p++ = static_cast<std::uint8_t>(color >> 16);
+      *p++ = static_cast<std::uint8_t>(color >> 8);
+      *p++ = static_cast<std::uint8_t>(color);
+    }
   }
   uLongf packedSize = compressBound(static_cast<uLong>(rgb.size()));
   std::vector<std::uint8_t> packed(packedSize);
@@ -49,15 +56,18 @@ std::string kittyImage(const Raster& raster, int columns, int rows, std::uint32_
     return {};
   const std::string payload = base64(packed.data(), packedSize);
 
+  // At a whole scale the picture goes at its own size, one pixel to a pixel of the terminal;
+  // else the terminal fits it into the cells.
+  const std::string placement =
+      scale >= 1 ? "" : ",c=" + std::to_string(columns) + ",r=" + std::to_string(rows);
   std::string out;
   out.reserve(payload.size() + payload.size() / chunkSize * 16 + 128);
   for (std::size_t pos = 0; pos < payload.size() || pos == 0; pos += chunkSize) {
     const bool last = pos + chunkSize >= payload.size();
     out += "\x1b_G";
     if (pos == 0)
-      out += "a=T,f=24,o=z,s=" + std::to_string(raster.width) +
-             ",v=" + std::to_string(raster.height) + ",i=" + std::to_string(id) +
-             ",c=" + std::to_string(columns) + ",r=" + std::to_string(rows) + ",C=1,q=2,";
+      out += "a=T,f=24,o=z,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
+             ",i=" + std::to_string(id) + placement + ",C=1,q=2,";
     out += last ? "m=0;" : "m=1;";
     out.append(payload, pos, chunkSize);
     out += "\x1b\\";
