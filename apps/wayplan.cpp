@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
       TerminalOptions options;
       options.graphics = choices.graphics;
       options.mouse = choices.mouse;
+      options.multiplexer = choices.multiplexer;
+      options.linuxConsole = choices.linuxConsole;
       options.probeTimeoutMs = terminalProbeTimeoutMs;
       try {
         backend = std::make_unique<TerminalBackend>(options);

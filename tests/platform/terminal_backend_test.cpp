@@ -5,11 +5,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "platform/model/model_console.h"
 #include "platform/model/model_mouse.h"
@@ -37,8 +41,41 @@ class TerminalBackendTest : public ::testing::Test {
   }
   void TearDown() override {
     backend_.reset();
+    stopReading();
     close(slave_);
     close(master_);
+  }
+  // For frames larger than the pty holds: a thread takes the output as it comes, so that the
+  // back end never waits on a full pty while the test waits on the back end.
+  void startReading() {
+    reading_ = true;
+    reader_ = std::thread([this] {
+      char buffer[65536];
+      while (reading_) {
+        pollfd ready{master_, POLLIN, 0};
+        if (poll(&ready, 1, 20) <= 0) continue;
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) continue;
+        const std::lock_guard lock(readMutex_);
+        read_.append(buffer, static_cast<std::size_t>(n));
+      }
+    });
+  }
+  void stopReading() {
+    if (!reader_.joinable()) return;
+    reading_ = false;
+    reader_.join();
+  }
+  // Once the back end is gone: waits until its last output, the main screen again, has come.
+  void finishReading() {
+    for (int i = 0; i < 500 && readSoFar().find("\x1b[?1049l") == std::string::npos; ++i)
+      std::this_thread::sleep_for(10ms);
+    stopReading();
+  }
+  // What the reading thread has taken so far.
+  std::string readSoFar() {
+    const std::lock_guard lock(readMutex_);
+    return read_;
   }
   void start(TerminalOptions options = {}) {
     options.inputFd = slave_;
@@ -106,6 +143,10 @@ class TerminalBackendTest : public ::testing::Test {
   std::unique_ptr<TerminalBackend> backend_;
   std::unique_ptr<ModelConsole> console_;
   MiniTerminal screen_{200, 60};
+  std::thread reader_;
+  std::atomic<bool> reading_{false};
+  std::mutex readMutex_;
+  std::string read_;
 };
 
 TEST_F(TerminalBackendTest, RawModeOnTheAlternateScreenUntilDestroyedThenAllAsBefore) {
@@ -452,9 +493,21 @@ TEST_F(TerminalBackendTest, MouseReportsBecomeSurfacePixelsAndButtons) {
     int column, row;  // of the report, from 1
     int buttons;
   } steps[] = {
-      {"left press", "\x1b[<0;11;6M", 11, 6, 1}, {"drag", "\x1b[<32;20;6M", 20, 6, 1},
-      {"right too", "\x1b[<2;20;6M", 20, 6, 3},  {"left up", "\x1b[<0;20;6m", 20, 6, 2},
-      {"right up", "\x1b[<2;21;7m", 21, 7, 0},   {"wheel ignored", "\x1b[<64;40;20M", 21, 7, 0},
+      {"left press", "\x1b[<0;11;6M", 11, 6, 1},
+      {"drag", "\x1b[<32;20;6M", 20, 6, 1},
+      {"right too", "\x1b[<2;20;6M", 20, 6, 3},
+      {"left up", "\x1b[<0;20;6m", 20, 6, 2},
+      {"right up", "\x1b[<2;21;7m", 21, 7, 0},
+      {"wheel ignored", "\x1b[<64;40;20M", 21, 7, 0},
+      {"middle is both", "\x1b[<1;30;8M", 30, 8, 3},
+      {"middle up", "\x1b[<1;30;8m", 30, 8, 0},
+      {"left under the middle", "\x1b[<0;30;8M", 30, 8, 1},
+      {"middle over the left", "\x1b[<1;30;8M", 30, 8, 3},
+      {"middle up, left held", "\x1b[<1;30;8m", 30, 8, 1},
+      {"left up at last", "\x1b[<0;30;8m", 30, 8, 0},
+      {"far right and below", "\x1b[<0;99999;99999M", 80, 25, 1},
+      {"up beyond the grid", "\x1b[<0;4294967295;70000m", 80, 25, 0},
+      {"column and row 0", "\x1b[<32;0;0M", 1, 1, 0},
   };
   for (const auto& step : steps) {
     type(step.report);
@@ -484,6 +537,43 @@ TEST_F(TerminalBackendTest, PixelMouseReportsArePreciseToThePixel) {
   EXPECT_EQ(r.m2, 1);
   EXPECT_NEAR(r.m3, terminalX * 640.0 / (layout.unitsWide * 8), 1.0);
   EXPECT_NEAR(r.m4, terminalY * 480.0 / (layout.unitsHigh * 8), 1.0);
+}
+
+TEST_F(TerminalBackendTest, AClickBetweenTwoPollsIsSeenByTheFirstAndEndsAtTheNext) {
+  TerminalOptions options;
+  options.mouse = MouseChoice::on;
+  start(options);
+  ModelMouse mouse(machine_, *backend_);
+  MouseRegisters reset;
+  mouse.interrupt(reset);
+  showSurface();
+  const auto buttons = [&](int function) {
+    MouseRegisters r;
+    r.m1 = function;
+    r.m2 = 1;
+    mouse.interrupt(r);
+    return function == 3 ? r.m2 : r.m1;
+  };
+  const struct {
+    const char* name;
+    std::string reports;     // arriving together, before one poll
+    std::vector<int> polls;  // the buttons each following poll sees
+  } cases[] = {
+      {"left click", "\x1b[<0;11;6M\x1b[<0;11;6m", {1, 0, 0}},
+      {"right click", "\x1b[<2;11;6M\x1b[<2;11;6m", {2, 0}},
+      {"middle click", "\x1b[<1;11;6M\x1b[<1;11;6m", {3, 0}},
+      {"click released as any button", "\x1b[<0;11;6M\x1b[<3;11;6m", {1, 0}},
+      {"two clicks", "\x1b[<0;11;6M\x1b[<0;11;6m\x1b[<0;12;6M\x1b[<0;12;6m", {1, 0, 1, 0, 0}},
+      {"a drag between", "\x1b[<0;11;6M\x1b[<32;14;6M\x1b[<0;14;6m", {1, 0}},
+  };
+  for (const int function : {3, 5}) {
+    for (const auto& c : cases) {
+      type(c.reports);
+      for (std::size_t i = 0; i < c.polls.size(); ++i)
+        EXPECT_EQ(buttons(function), c.polls[i])
+            << c.name << ", function " << function << ", poll " << i;
+    }
+  }
 }
 
 TEST_F(TerminalBackendTest, WithoutAMouseTheResetAnswersNone) {
@@ -561,6 +651,203 @@ TEST_F(TerminalBackendTest, SixelImagesArePlacedAtTheSurfacesCell) {
   EXPECT_EQ(backend_->images(), 1u);
 }
 #endif
+
+// What a hostile or broken terminal may answer: sizes far too large, zero, negative-looking and
+// past any int, at the start and later, and mouse reports far outside the grid. The run goes on:
+// keys still come through as keys, every mouse position is on the surface, frames are drawn.
+TEST_F(TerminalBackendTest, HostileRepliesAtTheStartAndLaterNeverEndTheRun) {
+  const std::string attributes = "\x1b[?64;4c";  // sixel, so that pixel sizes matter
+  const std::string pixelMouse = "\x1b[?1006;2$y\x1b[?1016;2$y";
+  const struct {
+    const char* name;
+    std::string answers;
+    GraphicsChoice graphics;
+    std::string late;  // replies that come during the run, as if pasted among the keys
+  } cases[] = {
+      {"huge cell", pixelMouse + "\x1b[6;200000;65536t" + attributes, GraphicsChoice::automatic,
+       "\x1b[6;200000;65536t"},
+      {"1000 x 1000 pixel cell for sixel", "\x1b[6;1000;1000t" + attributes, GraphicsChoice::sixel,
+       "\x1b[6;1000;1000t"},
+      {"zero sizes", pixelMouse + "\x1b[6;0;0t\x1b[4;0;0t" + attributes, GraphicsChoice::automatic,
+       "\x1b[6;0;0t\x1b[4;0;0t"},
+      {"negative-looking sizes",
+       pixelMouse + "\x1b[6;-16;-8t\x1b[4;-1;-1t\x1b[?-1;-4c" + attributes,
+       GraphicsChoice::automatic, "\x1b[6;-16;-8t"},
+      {"digits past any int",
+       pixelMouse + "\x1b[6;4294967296;99999999999999t\x1b[4;4294967295;4294967295t" + attributes,
+       GraphicsChoice::sixel, "\x1b[4;4294967295;4294967295t"},
+      {"kitty with a huge text area", "\x1b_Gi=31;OK\x1b\\\x1b[4;999999;999999t" + attributes,
+       GraphicsChoice::automatic, "\x1b[6;999999;999999t"},
+      {"good at the start, absurd later", pixelMouse + "\x1b[6;16;8t" + attributes,
+       GraphicsChoice::automatic, "\x1b[6;200000;65536t\x1b[6;1;1t\x1b[4;1;1t\x1b[6;0;0t"},
+      {"good at the start, tiny cells later", pixelMouse + "\x1b[6;16;8t" + attributes,
+       GraphicsChoice::sixel, "\x1b[6;1;1t"},
+  };
+  const std::string farMouse =
+      "\x1b[<0;999999;999999M\x1b[<0;999999;999999m\x1b[<1;0;0M\x1b[<1;0;0m"
+      "\x1b[<2;4294967295;1M\x1b[<2;1;4294967295m\x1b[<35;-5;-5M";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startReading();
+    TerminalOptions options;
+    options.graphics = c.graphics;
+    options.mouse = MouseChoice::on;
+    startAsking(c.answers, options);
+    const TerminalCapabilities& caps = backend_->capabilities();
+    EXPECT_TRUE(caps.cellWidth >= 0 && caps.cellWidth <= maxCellPixels);
+    EXPECT_TRUE(caps.cellHeight >= 0 && caps.cellHeight <= maxCellPixels);
+    ModelMouse mouse(machine_, *backend_);
+    MouseRegisters reset;
+    mouse.interrupt(reset);
+    showSurface();
+    type("a" + c.late + farMouse + "b");
+    for (int poll = 0; poll < 12; ++poll) {
+      MouseRegisters r;
+      r.m1 = 3;
+      mouse.interrupt(r);
+      EXPECT_LT(r.m3, 640);
+      EXPECT_LT(r.m4, 480);
+    }
+    ++machine_.raster.version;
+    EXPECT_EQ(console_->readKey(), 'a');
+    EXPECT_EQ(console_->readKey(), 'b') << "no reply turned into keys";
+    EXPECT_GE(backend_->frames(), 1u);
+    console_.reset();
+    backend_.reset();
+    finishReading();
+    EXPECT_NE(readSoFar().find("\x1b[?1049l"), std::string::npos) << "the alternate screen left";
+    read_.clear();
+  }
+}
+
+TEST_F(TerminalBackendTest, ATerminalOf65535By65535IsDrawnOnAGridOfAtMost1000By1000) {
+  resize(65535, 65535);
+  startReading();
+  TerminalOptions options;
+  options.mouse = MouseChoice::on;
+  start(options);
+  ModelMouse mouse(machine_, *backend_);
+  MouseRegisters reset;
+  mouse.interrupt(reset);
+  console_->write("text first");
+  type("a");
+  EXPECT_EQ(console_->readKey(), 'a');
+  showSurface();
+  type("\x1b[<0;65535;65535M");
+  MouseRegisters r;
+  r.m1 = 3;
+  mouse.interrupt(r);
+  EXPECT_EQ(r.m2, 1);
+  EXPECT_LT(r.m3, 640);
+  EXPECT_LT(r.m4, 480);
+  type("b");
+  EXPECT_EQ(console_->readKey(), 'b');
+  console_.reset();
+  backend_.reset();
+  finishReading();
+  const std::string output = readSoFar();
+  EXPECT_NE(output.find("text first"), std::string::npos);
+  EXPECT_EQ(output.find("\x1b[1001;"), std::string::npos) << "no row past the grid";
+  EXPECT_EQ(output.find(";1001H"), std::string::npos) << "no column past the grid";
+}
+
+// The kitty commands of the last picture: the keys of its first command.
+std::map<std::string, std::string> lastKittyKeys(const std::string& output) {
+  std::map<std::string, std::string> keys;
+  const std::size_t start = output.rfind("\x1b_Ga=T,");
+  if (start == std::string::npos) return keys;
+  const std::size_t end = output.find(';', start);
+  const std::string body = output.substr(start + 3, end - start - 3);
+  for (std::size_t k = 0; k < body.size();) {
+    std::size_t comma = body.find(',', k);
+    if (comma == std::string::npos) comma = body.size();
+    const std::string pair = body.substr(k, comma - k);
+    const std::size_t eq = pair.find('=');
+    keys[pair.substr(0, eq)] = eq == std::string::npos ? "" : pair.substr(eq + 1);
+    k = comma + 1;
+  }
+  return keys;
+}
+
+TEST_F(TerminalBackendTest, KittyPicturesTakeTheLargestWholeScaleThatFitsUpToTheCap) {
+  const struct {
+    const char* name;
+    int columns, rows;
+    std::string cell;
+    const char* width;  // of the picture sent
+    const char* height;
+    bool placedInCells;  // the terminal fits it into cells (no whole scale fits)
+  } cases[] = {
+      {"smaller than the surface", 80, 25, "\x1b[6;16;8t", "640", "480", true},
+      {"the surface exactly", 80, 30, "\x1b[6;16;8t", "640", "480", false},
+      {"a bit larger: still one", 100, 40, "\x1b[6;16;8t", "640", "480", false},
+      {"twice", 200, 60, "\x1b[6;16;8t", "1280", "960", false},
+      {"three times across, twice down", 250, 60, "\x1b[6;16;8t", "1280", "960", false},
+      {"the cap", 1000, 1000, "\x1b[6;32;16t", "3840", "2880", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resize(c.columns, c.rows);
+    startReading();
+    TerminalOptions options;
+    options.graphics = GraphicsChoice::kitty;
+    startAsking(c.cell + "\x1b[?64c", options);
+    showSurface();
+    type("k");
+    backend_->waitKey(machine_);
+    console_.reset();
+    backend_.reset();
+    finishReading();
+    const auto keys = lastKittyKeys(readSoFar());
+    ASSERT_FALSE(keys.empty()) << "a picture went";
+    EXPECT_EQ(keys.at("s"), c.width);
+    EXPECT_EQ(keys.at("v"), c.height);
+    EXPECT_EQ(keys.contains("c"), c.placedInCells);
+    EXPECT_EQ(keys.contains("r"), c.placedInCells);
+    read_.clear();
+  }
+}
+
+TEST_F(TerminalBackendTest, TextGraphicsAndTmuxGetNoGraphicsQueryAndTmuxGetsPicturesPassedThrough) {
+  const struct {
+    const char* name;
+    GraphicsChoice graphics;
+    Multiplexer multiplexer;
+    bool queried;
+  } cases[] = {
+      {"automatic", GraphicsChoice::automatic, Multiplexer::none, true},
+      {"text", GraphicsChoice::text, Multiplexer::none, false},
+      {"under tmux", GraphicsChoice::automatic, Multiplexer::tmux, false},
+  };
+  for (const auto& c : cases) {
+    TerminalOptions options;
+    options.graphics = c.graphics;
+    options.multiplexer = c.multiplexer;
+    startAsking("\x1b[?64c", options);
+    drain();
+    const bool queried = std::any_of(screen_.strings.begin(), screen_.strings.end(),
+                                     [](const std::string& s) { return s.starts_with("\x1b_G"); });
+    EXPECT_EQ(queried, c.queried) << c.name;
+    stop();
+    screen_.strings.clear();
+  }
+
+  TerminalOptions options;  // kitty chosen inside tmux
+  options.graphics = GraphicsChoice::kitty;
+  options.multiplexer = Multiplexer::tmux;
+  start(options);
+  showSurface();
+  type("k");
+  backend_->waitKey(machine_);
+  stop();
+  ASSERT_FALSE(screen_.strings.empty());
+  for (const std::string& string : screen_.strings)
+    EXPECT_TRUE(string.starts_with("\x1bPtmux;\x1b\x1b_G")) << "no APC reaches tmux itself";
+  EXPECT_TRUE(std::any_of(screen_.strings.begin(), screen_.strings.end(),
+                          [](const std::string& s) { return s.find("a=T") != std::string::npos; }));
+  EXPECT_TRUE(screen_.strings.back().find("a=d,d=A") != std::string::npos)
+      << "deleted on the way out";
+}
 
 }  // namespace
 }  // namespace wayplan

@@ -87,8 +87,14 @@ class MiniTerminal {
     if (i + 1 >= pending_.size()) return 0;
     const char kind = pending_[i + 1];
     if (kind == '_' || kind == 'P') {  // APC or DCS: kept whole for the tests that look at them
-      const std::size_t end = pending_.find("\x1b\\", i + 2);
-      if (end == std::string::npos) return 0;
+      // Ends at ST; a doubled Esc inside is one Esc of a sequence passed through tmux.
+      std::size_t end = i + 2;
+      for (; end + 1 < pending_.size(); ++end) {
+        if (pending_[end] != '\x1b') continue;
+        if (pending_[end + 1] == '\\') break;
+        if (pending_[end + 1] == '\x1b') ++end;
+      }
+      if (end + 1 >= pending_.size()) return 0;
       strings.push_back(pending_.substr(i, end + 2 - i));
       return end + 2 - i;
     }

@@ -67,8 +67,8 @@ SurfaceLayout fitSurface(int surfaceWidth, int surfaceHeight, int terminalColumn
 }
 
 void SurfaceLayout::cellToPixel(int column, int row, int& x, int& y) const {
-  const long long ux = (column - left) * cellWidth + cellWidth / 2;
-  const long long uy = (row - top) * cellHeight + cellHeight / 2;
+  const long long ux = (static_cast<long long>(column) - left) * cellWidth + cellWidth / 2;
+  const long long uy = (static_cast<long long>(row) - top) * cellHeight + cellHeight / 2;
   x = static_cast<int>(std::clamp<long long>(ux * surfaceWidth / unitsWide, 0, surfaceWidth - 1));
   y = static_cast<int>(std::clamp<long long>(uy * surfaceHeight / unitsHigh, 0, surfaceHeight - 1));
 }

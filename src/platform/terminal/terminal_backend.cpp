@@ -3,6 +3,8 @@
 // terminal_probes.cpp.
 #include "platform/terminal/terminal_backend.h"
 
+#include <algorithm>
+
 #include "platform/terminal/kitty_image.h"
 #ifdef WAYPLAN_HAVE_CHAFA
 #include "platform/terminal/chafa/chafa_pictures.h"
@@ -37,7 +39,8 @@ TerminalBackend::TerminalBackend(TerminalOptions options)
     if (mousePixels_) on += pixelMouseOn;
     device_.addModes(on, mouseOff);
   }
-  if (protocol_ == GraphicsProtocol::kitty) device_.addModes("", kittyDeleteAll());
+  if (protocol_ == GraphicsProtocol::kitty)
+    device_.addModes("", forTerminal(kittyDeleteAll(), options_.multiplexer));
 }
 
 TerminalBackend::~TerminalBackend() = default;
@@ -45,8 +48,9 @@ TerminalBackend::~TerminalBackend() = default;
 void TerminalBackend::updateSize() {
   int columns = 0, rows = 0, pixelWidth = 0, pixelHeight = 0;
   if (device_.size(columns, rows, pixelWidth, pixelHeight)) {
-    columns_ = columns;
-    rows_ = rows;
+    // A grid beyond the cap is not drawn: a terminal of 65535 x 65535 gets 1000 x 1000 cells.
+    columns_ = std::min(columns, maxGridColumns);
+    rows_ = std::min(rows, maxGridRows);
     pixelWidth_ = pixelWidth;
     pixelHeight_ = pixelHeight;
   } else {

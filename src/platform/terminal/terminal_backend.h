@@ -26,6 +26,8 @@ struct TerminalOptions {
   int rows = 25;
   GraphicsChoice graphics = GraphicsChoice::automatic;
   MouseChoice mouse = MouseChoice::automatic;
+  Multiplexer multiplexer = Multiplexer::none;
+  bool linuxConsole = false;
   // How long to wait for the terminal's answers to the capability queries; 0 asks nothing.
   int probeTimeoutMs = 0;
 };
@@ -75,6 +77,7 @@ class TerminalBackend : public Backend {
   void takeMouse(const MouseReport& report);
   void takeKey(const KeyInput& key);
   void applyMouse(Machine& machine);
+  void surfacePixel(const Raster& raster, const MouseReport& report, int& x, int& y) const;
   // The exit code a terminating signal or a lost terminal asks for, or 0.
   int endingCode() const;
   bool tooSmall() const { return columns_ < minimumColumns || rows_ < minimumRows; }
@@ -93,6 +96,7 @@ class TerminalBackend : public Backend {
   GraphicsProtocol protocol_ = GraphicsProtocol::text;
   bool mouse_ = false;
   bool mousePixels_ = false;
+  int heldButtons_ = 0;  // bit 0 left, 1 middle, 2 right, as the reports left them
 
   std::chrono::steady_clock::time_point lastFrame_{};
   bool drawn_ = false;

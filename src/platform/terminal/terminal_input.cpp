@@ -51,41 +51,76 @@ void TerminalBackend::takeKey(const KeyInput& key) {
   if (keys_.size() < maxQueuedKeys) keys_.push_back(key);  // a full buffer drops
 }
 
+namespace {
+
+// Buttons as the terminal numbers them, one bit each: left, middle, right.
+int physicalBit(int button) {
+  return button >= 0 && button <= 2 ? 1 << button : 0;
+}
+
+// The buttons as the mouse driver reports them: the middle one counts as both.
+int driverButtons(int held) {
+  return ((held & 3) != 0 ? 1 : 0) | ((held & 6) != 0 ? 2 : 0);
+}
+
+}  // namespace
+
 void TerminalBackend::applyMouse(Machine& machine) {
   MouseState& mouse = machine.mouse;
   const Raster& raster = machine.raster;
+  // A press is kept until a poll has seen it, and so is a release: a report that would undo
+  // what this poll has already changed waits for the next poll, so that a click between two
+  // polls is not lost and two clicks stay two.
+  int pressedNow = 0, releasedNow = 0;
   while (!mouseReports_.empty()) {
     const MouseReport report = mouseReports_.front();
+    if (report.wheel) {
+      mouseReports_.pop_front();
+      continue;
+    }
+    const bool change = !report.motion;
+    const int bits =
+        report.release && report.button == 3 ? heldButtons_ : physicalBit(report.button);
+    if (change && ((report.release && (pressedNow & bits) != 0) ||
+                   (!report.release && (releasedNow & bits) != 0)))
+      break;
     mouseReports_.pop_front();
-    if (report.wheel) continue;
-    int x = 0, y = 0;
-    const SurfaceLayout layout = surfaceLayout(raster);
-    if (mousePixels_) {
-      // Terminal pixels to surface pixels, through the layout's units.
-      const long long px = report.x - 1 - static_cast<long long>(layout.left) * caps_.cellWidth;
-      const long long py = report.y - 1 - static_cast<long long>(layout.top) * caps_.cellHeight;
-      x = static_cast<int>(std::clamp<long long>(
-          px * layout.cellWidth * raster.width / (caps_.cellWidth * layout.unitsWide), 0,
-          raster.width - 1));
-      y = static_cast<int>(std::clamp<long long>(
-          py * layout.cellHeight * raster.height / (caps_.cellHeight * layout.unitsHigh), 0,
-          raster.height - 1));
-    } else {
-      layout.cellToPixel(report.x - 1, report.y - 1, x, y);
+    surfacePixel(raster, report, mouse.x, mouse.y);
+    if (change) {
+      if (report.release) {
+        heldButtons_ &= ~bits;
+        releasedNow |= bits;
+      } else {
+        heldButtons_ |= bits;
+        pressedNow |= bits;
+      }
+      mouse.buttons = driverButtons(heldButtons_);
     }
-    if (!report.motion) {
-      const int bit = report.button == 0 ? 1 : report.button == 2 ? 2 : 0;
-      if (!report.release)
-        mouse.buttons |= bit;
-      else if (report.button == 3)
-        mouse.buttons = 0;
-      else
-        mouse.buttons &= ~bit;
-    }
-    mouse.x = x;
-    mouse.y = y;
     ++mouse.version;
   }
+}
+
+void TerminalBackend::surfacePixel(const Raster& raster, const MouseReport& report, int& x,
+                                   int& y) const {
+  const SurfaceLayout layout = surfaceLayout(raster);
+  const long long cellWidth = caps_.cellWidth, cellHeight = caps_.cellHeight;
+  if (mousePixels_ && cellWidth > 0 && cellHeight > 0) {
+    // Terminal pixels to surface pixels, through the layout's units; a report outside the
+    // terminal counts as its edge.
+    const long long reportX = std::clamp<long long>(report.x, 1, columns_ * cellWidth);
+    const long long reportY = std::clamp<long long>(report.y, 1, rows_ * cellHeight);
+    const long long px = reportX - 1 - layout.left * cellWidth;
+    const long long py = reportY - 1 - layout.top * cellHeight;
+    x = static_cast<int>(
+        std::clamp<long long>(px * layout.cellWidth * raster.width / (cellWidth * layout.unitsWide),
+                              0, raster.width - 1));
+    y = static_cast<int>(std::clamp<long long>(
+        py * layout.cellHeight * raster.height / (cellHeight * layout.unitsHigh), 0,
+        raster.height - 1));
+    return;
+  }
+  layout.cellToPixel(std::clamp(report.x, 1, columns_) - 1, std::clamp(report.y, 1, rows_) - 1, x,
+                     y);
 }
 
 void TerminalBackend::pumpInput(int timeoutMs) {

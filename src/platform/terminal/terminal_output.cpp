@@ -15,6 +15,15 @@ namespace {
 // Cell sizes to assume when a terminal with images does not tell its own.
 constexpr int assumedCellWidth = 10, assumedCellHeight = 20;
 
+// The factor a layout enlarges the surface by when it is a whole number, else 0.
+int wholeScale(const SurfaceLayout& layout) {
+  const int scale = layout.unitsWide / layout.surfaceWidth;
+  return scale >= 1 && layout.unitsWide == layout.surfaceWidth * scale &&
+                 layout.unitsHigh == layout.surfaceHeight * scale
+             ? scale
+             : 0;
+}
+
 void appendCursorMove(std::string& out, int column, int row) {
   out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
@@ -34,28 +43,25 @@ bool TerminalBackend::changedSinceFrame(const Machine& machine) const {
 }
 
 SurfaceLayout TerminalBackend::surfaceLayout(const Raster& raster) const {
+  if (protocol_ == GraphicsProtocol::text)
+    return fitSurface(raster.width, raster.height, columns_, rows_, 1, 2);
   const int cellWidth = caps_.cellWidth > 0 ? caps_.cellWidth : assumedCellWidth;
   const int cellHeight = caps_.cellHeight > 0 ? caps_.cellHeight : assumedCellHeight;
-  switch (protocol_) {
-    case GraphicsProtocol::sixel: {  // the last row stays free, so the image never scrolls
-      SurfaceLayout layout =
-          fitSurface(raster.width, raster.height, columns_, rows_ - 1, cellWidth, cellHeight);
-      // Larger than the surface only by a whole number, so that pixels stay sharp.
-      const int scale = std::min(layout.unitsWide / raster.width, layout.unitsHigh / raster.height);
-      if (scale >= 1) {
-        layout.unitsWide = raster.width * scale;
-        layout.unitsHigh = raster.height * scale;
-        layout.columns = (layout.unitsWide + cellWidth - 1) / cellWidth;
-        layout.rows = (layout.unitsHigh + cellHeight - 1) / cellHeight;
-      }
-      return layout;
-    }
-    case GraphicsProtocol::kitty:
-      return fitSurface(raster.width, raster.height, columns_, rows_, cellWidth, cellHeight);
-    case GraphicsProtocol::text:
-      break;
+  // The last row stays free under a sixel image, so that it never scrolls.
+  const int rows = protocol_ == GraphicsProtocol::sixel ? rows_ - 1 : rows_;
+  SurfaceLayout layout =
+      fitSurface(raster.width, raster.height, columns_, rows, cellWidth, cellHeight);
+  // Larger than the surface only by a whole number, so that pixels stay sharp, and never
+  // larger than the cap.
+  const int scale = std::min({layout.unitsWide / raster.width, layout.unitsHigh / raster.height,
+                              maxPicturePixels / raster.width, maxPicturePixels / raster.height});
+  if (scale >= 1) {
+    layout.unitsWide = raster.width * scale;
+    layout.unitsHigh = raster.height * scale;
+    layout.columns = (layout.unitsWide + cellWidth - 1) / cellWidth;
+    layout.rows = (layout.unitsHigh + cellHeight - 1) / cellHeight;
   }
-  return fitSurface(raster.width, raster.height, columns_, rows_, 1, 2);
+  return layout;
 }
 
 void TerminalBackend::drawSurface(const Machine& machine) {
@@ -84,8 +90,9 @@ void TerminalBackend::drawSurface(const Machine& machine) {
   if (protocol_ == GraphicsProtocol::kitty) {
     // The new image goes up before the old one goes, so nothing flickers.
     const std::uint32_t id = imageId_ == 1 ? 2 : 1;
-    out_ += kittyImage(raster, layout.columns, layout.rows, id);
-    if (imageId_ != 0) out_ += kittyDelete(imageId_);
+    out_ += forTerminal(kittyImage(raster, layout.columns, layout.rows, id, wholeScale(layout)),
+                        options_.multiplexer);
+    if (imageId_ != 0) out_ += forTerminal(kittyDelete(imageId_), options_.multiplexer);
     imageId_ = id;
   } else {
 #ifdef WAYPLAN_HAVE_CHAFA
@@ -103,7 +110,7 @@ void TerminalBackend::drawFrame(const Machine& machine) {
   if (machine.graphics != shownGraphics_ || small != shownTooSmall_)
     invalidate();  // a clean page for each mode
   if ((!machine.graphics || small) && imageId_ != 0) {
-    out_ += kittyDelete(imageId_);
+    out_ += forTerminal(kittyDelete(imageId_), options_.multiplexer);
     imageId_ = 0;
   }
   if (small) {

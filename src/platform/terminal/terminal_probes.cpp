@@ -13,8 +13,8 @@ namespace {
 // A graphics query (kitty answers it), the mode reports of SGR mouse and SGR pixel mouse, the
 // cell and text area sizes in pixels, and last the primary device attributes, which every
 // terminal answers: when they come, every answer there will be has come.
-constexpr std::string_view queries =
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+constexpr std::string_view graphicsQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr std::string_view otherQueries =
     "\x1b[?1006$p\x1b[?1016$p"
     "\x1b[16t\x1b[14t"
     "\x1b[c";
@@ -26,10 +26,40 @@ bool recognised(int modeReport) {
   return modeReport >= 1 && modeReport <= 3;
 }
 
+bool plausibleCell(long long width, long long height) {
+  return width >= 1 && width <= maxCellPixels && height >= 1 && height <= maxCellPixels;
+}
+
+void takeCell(TerminalCapabilities& caps, long long width, long long height) {
+  if (!plausibleCell(width, height)) return;
+  caps.cellWidth = static_cast<int>(width);
+  caps.cellHeight = static_cast<int>(height);
+}
+
 }  // namespace
 
-std::string_view capabilityQueries() {
+std::string capabilityQueries(bool graphics) {
+  std::string queries;
+  if (graphics) queries += graphicsQuery;
+  queries += otherQueries;
   return queries;
+}
+
+bool askGraphics(GraphicsChoice choice, Multiplexer multiplexer, bool linuxConsole) {
+  return choice == GraphicsChoice::automatic && multiplexer == Multiplexer::none && !linuxConsole;
+}
+
+std::string forTerminal(std::string_view sequence, Multiplexer multiplexer) {
+  if (multiplexer != Multiplexer::tmux) return std::string(sequence);
+  // DCS tmux; with every Esc of the sequence doubled.
+  std::string wrapped = "\x1bPtmux;";
+  wrapped.reserve(sequence.size() + sequence.size() / 64 + 16);
+  for (const char c : sequence) {
+    if (c == '\x1b') wrapped += '\x1b';
+    wrapped += c;
+  }
+  wrapped += "\x1b\\";
+  return wrapped;
 }
 
 EnvironmentChoices terminalChoicesFromEnvironment() {
@@ -45,6 +75,13 @@ EnvironmentChoices terminalChoicesFromEnvironment() {
     else
       choices.error = "WAYPLAN_GRAPHICS is '" + value + "'; it may be kitty, sixel or text";
   }
+  const char* term = std::getenv("TERM");
+  const std::string_view termName = term ? term : "";
+  if (const char* tmux = std::getenv("TMUX"); (tmux && *tmux) || termName.starts_with("tmux"))
+    choices.multiplexer = Multiplexer::tmux;
+  else if (termName.starts_with("screen"))
+    choices.multiplexer = Multiplexer::screen;
+  choices.linuxConsole = termName == "linux";
   if (const char* mouse = std::getenv("WAYPLAN_MOUSE"); mouse && *mouse) {
     const std::string value = mouse;
     if (value == "off")
@@ -71,16 +108,11 @@ void noteReply(TerminalCapabilities& caps, const TerminalReply& reply, int colum
         caps.kitty = true;
       break;
     case TerminalReply::Kind::cellPixels:
-      if (param(1) > 0 && param(2) > 0) {
-        caps.cellHeight = param(1);
-        caps.cellWidth = param(2);
-      }
+      takeCell(caps, param(2), param(1));
       break;
     case TerminalReply::Kind::textAreaPixels:
-      if (caps.cellWidth == 0 && param(1) > 0 && param(2) > 0) {
-        caps.cellHeight = param(1) / rows;
-        caps.cellWidth = param(2) / columns;
-      }
+      if (caps.cellWidth == 0 && columns > 0 && rows > 0)
+        takeCell(caps, param(2) / columns, param(1) / rows);
       break;
     case TerminalReply::Kind::modeReport:
       if (param(0) == 1006) caps.sgrMouseMode = param(1);
@@ -91,10 +123,8 @@ void noteReply(TerminalCapabilities& caps, const TerminalReply& reply, int colum
 
 void cellSizeFromWindow(TerminalCapabilities& caps, int pixelWidth, int pixelHeight, int columns,
                         int rows) {
-  if ((caps.cellWidth == 0 || caps.cellHeight == 0) && pixelWidth > 0 && pixelHeight > 0) {
-    caps.cellWidth = pixelWidth / columns;
-    caps.cellHeight = pixelHeight / rows;
-  }
+  if ((caps.cellWidth == 0 || caps.cellHeight == 0) && columns > 0 && rows > 0)
+    takeCell(caps, pixelWidth / columns, pixelHeight / rows);
 }
 
 GraphicsProtocol chooseProtocol(const TerminalCapabilities& caps, GraphicsChoice choice,
@@ -133,7 +163,8 @@ bool isLinuxConsole(const TerminalCapabilities& caps) {
 }
 
 void TerminalBackend::probe(int timeoutMs) {
-  device_.write(capabilityQueries());
+  device_.write(capabilityQueries(
+      askGraphics(options_.graphics, options_.multiplexer, options_.linuxConsole)));
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!caps_.answered && endingCode() == 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

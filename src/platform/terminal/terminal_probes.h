@@ -11,12 +11,24 @@ namespace wayplan {
 enum class GraphicsProtocol { text, sixel, kitty };
 enum class GraphicsChoice { automatic, text, sixel, kitty };
 enum class MouseChoice { automatic, off, on };
+// A terminal multiplexer between us and the terminal: tmux takes an APC string (the kitty
+// graphics commands) as the pane's title, screen as its hardstatus line.
+enum class Multiplexer { none, tmux, screen };
+
+// What a terminal may report, bounded: a value outside these is not taken.
+inline constexpr int maxCellPixels = 512;
+// The cells used, however large the terminal says it is.
+inline constexpr int maxGridColumns = 1000, maxGridRows = 1000;
+// A picture of the surface is never larger than this, whatever the terminal's pixel area.
+inline constexpr int maxPicturePixels = 4096;
 
 // The choices WAYPLAN_GRAPHICS (kitty, sixel, text) and WAYPLAN_MOUSE (off, on) make, or a
 // message naming the variable whose value is not one of those.
 struct EnvironmentChoices {
   GraphicsChoice graphics = GraphicsChoice::automatic;
   MouseChoice mouse = MouseChoice::automatic;
+  Multiplexer multiplexer = Multiplexer::none;  // from TMUX and TERM
+  bool linuxConsole = false;                    // TERM=linux: no APC strings
   std::string error;
 };
 EnvironmentChoices terminalChoicesFromEnvironment();
@@ -33,10 +45,17 @@ struct TerminalCapabilities {
 };
 
 // The queries, whose answers come back as replies; the last one is answered by every terminal.
-std::string_view capabilityQueries();
+// `graphics` adds the kitty graphics query, an APC string.
+std::string capabilityQueries(bool graphics);
+// Whether the kitty graphics query may be sent: only when the protocol is left to the answers,
+// and never where an APC string would land in a title, a status line or on the screen.
+bool askGraphics(GraphicsChoice choice, Multiplexer multiplexer, bool linuxConsole);
+// A sequence for the outer terminal, through tmux's passthrough where tmux is between.
+std::string forTerminal(std::string_view sequence, Multiplexer multiplexer);
 
 // Takes what a reply says into `caps`, at whatever moment it arrives; `columns` x `rows` is the
-// terminal's size in cells, for a reply that gives the text area in pixels.
+// terminal's size in cells, for a reply that gives the text area in pixels. A cell size outside
+// 1..maxCellPixels is not taken.
 void noteReply(TerminalCapabilities& caps, const TerminalReply& reply, int columns, int rows);
 
 // The cell size from the window's size in pixels, where no reply gave it.
