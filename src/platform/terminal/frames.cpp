@@ -124,6 +124,52 @@ CellGrid tooSmallFrame(int columns, int rows) {
   return grid;
 }
 
+namespace {
+
+// How often each colour occurs in a box of the surface.
+struct ColorCounts {
+  std::array<int, 16> counts{};
+
+  int majority(const Raster& raster, int x0, int y0, int x1, int y1) {
+    counts.fill(0);
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* row = raster.pixels.data() + static_cast<std::size_t>(y) * raster.width;
+      for (int x = x0; x < x1; ++x) ++counts[row[x] & 15];
+    }
+    int most = 0;
+    for (int c = 1; c < 16; ++c)
+      if (counts[c] > counts[most]) most = c;
+    return most;
+  }
+};
+
+bool uniformBox(const Raster& raster, int x0, int y0, int x1, int y1) {
+  const std::uint8_t first = raster.at(x0, y0);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* row = raster.pixels.data() + static_cast<std::size_t>(y) * raster.width;
+    if (!std::all_of(row + x0, row + x1, [first](std::uint8_t p) { return p == first; }))
+      return false;
+  }
+  return true;
+}
+
+// The colour of a box of the surface: a colour other than `background` that covers about as
+// many pixels as a line across the box would, else the most common one.
+std::uint8_t boxColor(const Raster& raster, int x0, int y0, int x1, int y1, int background,
+                      ColorCounts& counter) {
+  if (uniformBox(raster, x0, y0, x1, y1)) return raster.at(x0, y0);  // most boxes
+  const int majority = counter.majority(raster, x0, y0, x1, y1);
+  const int lineCover = std::max(1, std::min(x1 - x0, y1 - y0) * 2 / 3);
+  int standout = -1;
+  for (int c = 0; c < 16; ++c)
+    if (c != background && counter.counts[c] >= lineCover &&
+        (standout < 0 || counter.counts[c] > counter.counts[standout]))
+      standout = c;
+  return static_cast<std::uint8_t>(standout >= 0 ? standout : majority);
+}
+
+}  // namespace
+
 Raster shrinkKeepingLines(const Raster& raster, int width, int height, int blockWidth,
                           int blockHeight) {
   Raster small;
@@ -134,53 +180,22 @@ Raster shrinkKeepingLines(const Raster& raster, int width, int height, int block
   const auto sourceY = [&](int uy) {
     return std::min(raster.height, uy * raster.height / small.height);
   };
-  std::array<int, 16> counts{};
-  const auto count = [&](int x0, int y0, int x1, int y1) {
-    counts.fill(0);
-    for (int y = y0; y < y1; ++y) {
-      const std::uint8_t* row = raster.pixels.data() + static_cast<std::size_t>(y) * raster.width;
-      for (int x = x0; x < x1; ++x) ++counts[row[x] & 15];
-    }
-    int majority = 0;
-    for (int c = 1; c < 16; ++c)
-      if (counts[c] > counts[majority]) majority = c;
-    return majority;
-  };
+  ColorCounts counter;
   for (int by = 0; by < small.height; by += blockHeight)
     for (int bx = 0; bx < small.width; bx += blockWidth) {
       const int bx1 = std::min(bx + blockWidth, small.width);
       const int by1 = std::min(by + blockHeight, small.height);
       // What is around: the colour a line stands out from.
-      const int background =
-          count(sourceX(bx), sourceY(by), std::max(sourceX(bx1), sourceX(bx) + 1),
-                std::max(sourceY(by1), sourceY(by) + 1));
+      const int background = counter.majority(raster, sourceX(bx), sourceY(by),
+                                              std::max(sourceX(bx1), sourceX(bx) + 1),
+                                              std::max(sourceY(by1), sourceY(by) + 1));
       for (int uy = by; uy < by1; ++uy)
         for (int ux = bx; ux < bx1; ++ux) {
           const int x0 = sourceX(ux), y0 = sourceY(uy);
           const int x1 = std::min(raster.width, std::max(x0 + 1, sourceX(ux + 1)));
           const int y1 = std::min(raster.height, std::max(y0 + 1, sourceY(uy + 1)));
-          std::uint8_t& out = small.pixels[static_cast<std::size_t>(uy) * small.width + ux];
-          const std::uint8_t first = raster.at(x0, y0);
-          bool uniform = true;
-          for (int y = y0; y < y1 && uniform; ++y) {
-            const std::uint8_t* row =
-                raster.pixels.data() + static_cast<std::size_t>(y) * raster.width;
-            uniform =
-                std::all_of(row + x0, row + x1, [first](std::uint8_t p) { return p == first; });
-          }
-          if (uniform) {  // most boxes: nothing to weigh
-            out = first;
-            continue;
-          }
-          const int majority = count(x0, y0, x1, y1);
-          // A line across the box covers about as many pixels as the box is wide or high.
-          const int lineCover = std::max(1, std::min(x1 - x0, y1 - y0) * 2 / 3);
-          int standout = -1;
-          for (int c = 0; c < 16; ++c)
-            if (c != background && counts[c] >= lineCover &&
-                (standout < 0 || counts[c] > counts[standout]))
-              standout = c;
-          out = static_cast<std::uint8_t>(standout >= 0 ? standout : majority);
+          small.pixels[static_cast<std::size_t>(uy) * small.width + ux] =
+              boxColor(raster, x0, y0, x1, y1, background, counter);
         }
     }
   return small;
@@ -190,21 +205,23 @@ SurfaceLayout halfBlockLayout(const Raster& raster, int columns, int rows) {
   return fitSurface(raster.width, raster.height, columns, rows, 1, 2);
 }
 
-CellGrid halfBlockFrame(const Raster& raster, int columns, int rows) {
-  CellGrid grid(columns, rows);
-  const SurfaceLayout layout = halfBlockLayout(raster, columns, rows);
+void halfBlocks(const Raster& raster, const SurfaceLayout& layout, CellGrid& grid) {
   const Raster small = shrinkKeepingLines(raster, layout.unitsWide, layout.unitsHigh, 1, 2);
-  const auto pick = [&](int ux, int uy) { return small.at(ux, uy); };
-  for (int row = 0; row < layout.rows && row < rows; ++row)
-    for (int column = 0; column < layout.columns && column < columns; ++column) {
-      const std::uint8_t upper = pick(column, row * 2);
-      const std::uint8_t lower = row * 2 + 1 < layout.unitsHigh ? pick(column, row * 2 + 1) : 0;
+  for (int row = 0; row < layout.rows && layout.top + row < grid.height; ++row)
+    for (int column = 0; column < layout.columns && layout.left + column < grid.width; ++column) {
+      const std::uint8_t upper = small.at(column, row * 2);
+      const std::uint8_t lower = row * 2 + 1 < layout.unitsHigh ? small.at(column, row * 2 + 1) : 0;
       TermCell& cell = grid.at(layout.left + column, layout.top + row);
       if (upper == lower)
         cell = TermCell{U' ', upper, lower};
       else
         cell = TermCell{upperHalfBlock, upper, lower};
     }
+}
+
+CellGrid halfBlockFrame(const Raster& raster, int columns, int rows) {
+  CellGrid grid(columns, rows);
+  halfBlocks(raster, halfBlockLayout(raster, columns, rows), grid);
   return grid;
 }
 

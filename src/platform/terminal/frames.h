@@ -42,6 +42,8 @@ Raster shrinkKeepingLines(const Raster& raster, int width, int height, int block
 // The surface in half blocks (two pixel rows per cell) in the 16 colours, fitted to the
 // terminal, shrunk keeping lines.
 CellGrid halfBlockFrame(const Raster& raster, int columns, int rows);
+// The same into the cells of `layout` (one unit a column, two a row) within `grid`.
+void halfBlocks(const Raster& raster, const SurfaceLayout& layout, CellGrid& grid);
 SurfaceLayout halfBlockLayout(const Raster& raster, int columns, int rows);
 
 }  // namespace wayplan

@@ -103,7 +103,7 @@ class TerminalBackend : public Backend {
   bool dirty_ = true;
   bool shownGraphics_ = false;
   bool shownTooSmall_ = false;
-  std::uint64_t shownText_ = 0, shownRaster_ = 0;
+  std::uint64_t shownText_ = 0, shownRaster_ = 0, shownOverlay_ = 0;
   SurfaceLayout shownLayout_;
   bool imageShown_ = false;
   std::uint32_t imageId_ = 0;

@@ -3,7 +3,7 @@
 
 #include "platform/terminal/kitty_image.h"
 #include "platform/terminal/terminal_backend.h"
-#include "platform/terminal/text_overlay.h"
+#include "platform/terminal/text_map.h"
 #ifdef WAYPLAN_HAVE_CHAFA
 #include "platform/terminal/chafa/chafa_pictures.h"
 #endif
@@ -38,13 +38,14 @@ void TerminalBackend::invalidate() {
 
 bool TerminalBackend::changedSinceFrame(const Machine& machine) const {
   if (dirty_ || !drawn_ || machine.graphics != shownGraphics_) return true;
-  return machine.graphics ? machine.raster.version != shownRaster_
-                          : machine.text.version != shownText_;
+  return machine.graphics
+             ? machine.raster.version != shownRaster_ || machine.overlay.version != shownOverlay_
+             : machine.text.version != shownText_;
 }
 
 SurfaceLayout TerminalBackend::surfaceLayout(const Raster& raster) const {
   if (protocol_ == GraphicsProtocol::text)
-    return fitSurface(raster.width, raster.height, columns_, rows_, 1, 2);
+    return textMapLayout(raster.width, raster.height, columns_, rows_).surface;
   const int cellWidth = caps_.cellWidth > 0 ? caps_.cellWidth : assumedCellWidth;
   const int cellHeight = caps_.cellHeight > 0 ? caps_.cellHeight : assumedCellHeight;
   // The last row stays free under a sixel image, so that it never scrolls.
@@ -71,17 +72,16 @@ void TerminalBackend::drawSurface(const Machine& machine) {
     imageShown_ = false;
   shownLayout_ = layout;
   if (protocol_ == GraphicsProtocol::text) {
-    CellGrid grid;
+    const TextMapLayout map = textMapLayout(raster.width, raster.height, columns_, rows_);
+    CellGrid grid(columns_, rows_);
     if (pictures_) {
 #ifdef WAYPLAN_HAVE_CHAFA
-      grid = CellGrid(columns_, rows_);
-      pictures_->symbols(raster, layout, grid);
+      pictures_->symbols(raster, map.surface, grid);
 #endif
     } else {
-      grid = halfBlockFrame(raster, columns_, rows_);
+      halfBlocks(raster, map.surface, grid);
     }
-    overlayTextRuns(raster, layout, grid);
-    encoder_.encode(grid, TermCursor{}, out_);
+    encoder_.encode(grid, drawTextMap(raster, machine.overlay, map, grid), out_);
     return;
   }
   encoder_.encode(CellGrid(columns_, rows_), TermCursor{}, out_);
@@ -130,6 +130,7 @@ void TerminalBackend::drawFrame(const Machine& machine) {
   shownTooSmall_ = small;
   shownText_ = machine.text.version;
   shownRaster_ = machine.raster.version;
+  shownOverlay_ = machine.overlay.version;
   lastFrame_ = std::chrono::steady_clock::now();
 }
 
