@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/model/cp437.h"
+#include "platform/model/model_surface.h"
+#include "platform/scripted/scripted_backend.h"
+#include "platform/terminal/frames.h"
+#include "platform/terminal/text_map.h"
+#include "platform/terminal/text_overlay.h"
+
+namespace wayplan {
+namespace {
+
+constexpr int side = 479;
+constexpr int panelX = side + 15;
+
+struct Mark {
+  const char* ident;
+  int x, y;
+  bool labelled = true;
+  int color = 1;
+};
+
+// A map drawn as the program draws one on a 640 x 480 surface: grey background, blue dots and
+// labels, the frame, the scale bar with its length, and a help panel of left-bottom lines.
+class TextMapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    surface.enterGraphics();
+    surface.setBackgroundColor(7);
+    surface.clearViewport();
+  }
+
+  void drawMarks(const std::vector<Mark>& marks) {
+    surface.setViewport(0, 0, side, side, true);
+    surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
+    for (const Mark& m : marks) {
+      for (const auto& [dx, dy] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}})
+        surface.putPixel(m.x + dx, m.y + dy, 1);
+      surface.setColor(m.color);
+      if (m.labelled) surface.outTextXY(m.x + 8, m.y + 2, m.ident);
+    }
+    surface.setViewport(0, 0, 639, side, true);
+  }
+  void drawFrameAndScale() {
+    surface.setColor(1);
+    surface.rectangle(0, 0, side, side);
+    surface.line(side - 120, side - 10, side - 20, side - 10);
+    surface.line(side - 120, side - 12, side - 120, side - 8);
+    surface.line(side - 20, side - 12, side - 20, side - 8);
+    surface.setViewport(side - 115, side - 22, side - 15, side - 12, true);
+    surface.clearViewport();
+    surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::bottom);
+    surface.outTextXY(45, 8, "181 nm");
+    surface.setViewport(0, 0, 639, side, true);
+  }
+  // The split help and its question, at the rows of a 479-pixel map.
+  void drawPanel() {
+    surface.setTextJustify(HorizontalJustify::left, VerticalJustify::bottom);
+    surface.setColor(1);
+    for (const auto& [row, text] : panelLines) surface.outTextXY(panelX, row, text);
+    surface.setColor(6);
+    surface.outTextXY(panelX, 192, "Split Map (Y/N)? ");
+  }
+  void crossHair(int x, int y) {
+    surface.setColor(6);
+    surface.line(x, 0, x, side);
+    surface.line(0, y, side, y);
+  }
+  CellGrid draw(int columns, int rows) {
+    layout = textMapLayout(640, 480, columns, rows);
+    CellGrid grid(columns, rows);
+    halfBlocks(machine.raster, layout.surface, grid);
+    cursor = drawTextMap(machine.raster, machine.overlay, layout, grid);
+    return grid;
+  }
+  void markCurrent(const char* ident, int x, int y) {
+    OverlayState& o = machine.overlay;
+    o.markShown = true;
+    o.markX = x;
+    o.markY = y;
+    o.label = ident;
+    o.labelLeft = x + 8 - surface.textWidth(ident) / 2;
+    o.labelTop = y + 2;
+    ++o.version;
+  }
+
+  static std::string rowText(const CellGrid& grid, int y) {
+    std::string text;
+    for (int x = 0; x < grid.width; ++x) appendUtf8(text, grid.at(x, y).ch);
+    return text;
+  }
+  // Cells (column, row) where `text` stands in the grid, every place it stands.
+  static std::vector<std::pair<int, int>> find(const CellGrid& grid, std::string_view text) {
+    std::vector<std::pair<int, int>> places;
+    for (int y = 0; y < grid.height; ++y)
+      for (int x = 0; x + static_cast<int>(text.size()) <= grid.width; ++x) {
+        bool match = true;
+        for (std::size_t k = 0; k < text.size() && match; ++k)
+          match = grid.at(x + static_cast<int>(k), y).ch == static_cast<unsigned char>(text[k]);
+        if (match) places.emplace_back(x, y);
+      }
+    return places;
+  }
+  static bool letter(const CellGrid& grid, int x, int y) {
+    if (x < 0 || x >= grid.width) return false;
+    const char32_t ch = grid.at(x, y).ch;
+    return ch < 128 && std::isalnum(static_cast<int>(ch));
+  }
+
+  const std::vector<std::pair<int, const char*>> panelLines = {
+      {16, "The route starts at XKAL."},
+      {48, "You can split the route"},
+      {64, "starting from the Depar-"},
+      {80, "ture airport into as many"},
+      {96, "parts as you desire."},
+      {120, "You can then design the"},
+      {136, "route map by map, until"},
+      {152, "you reach the Destination."},
+      {369, "650528 Bytes free"},
+      {415, "Exit by pressing the"},
+      {431, "<#> key."},
+  };
+  ScriptedBackend backend{parseScript("")};
+  Machine machine;
+  ModelSurface surface{machine, backend};
+  TextMapLayout layout;
+  TermCursor cursor;
+};
+
+const struct Size {
+  const char* name;
+  int columns, rows;
+} sizes[] = {{"80x25", 80, 25}, {"120x40", 120, 40}, {"200x60", 200, 60}, {"80x60", 80, 60}};
+
+TEST_F(TextMapTest, TheMapLeavesThePanelColumnsForItsLongestLine) {
+  for (const Size& s : sizes) {
+    const TextMapLayout l = textMapLayout(640, 480, s.columns, s.rows);
+    EXPECT_GE(s.columns - l.panelLeft, panelMinimumWidth) << s.name;
+    EXPECT_GT(l.panelLeft, l.mapColumns) << s.name << ": a blank column after the frame";
+    EXPECT_LE(l.mapRows, s.rows) << s.name;
+    EXPECT_NEAR(l.mapColumns, 2 * l.mapRows, 2) << s.name << ": the square stays square";
+    // The map's cells are the surface layout's cells of the map square.
+    EXPECT_EQ(l.surface.unitsWide * side / 640, l.mapColumns - 1) << s.name;
+  }
+  EXPECT_EQ(textMapLayout(640, 480, 80, 25).mapRows, 25) << "as high as the terminal";
+  EXPECT_EQ(textMapLayout(640, 480, 80, 25).mapColumns, 50);
+}
+
+TEST_F(TextMapTest, PanelLinesStandWholeInTheirOwnColumnsInOrder) {
+  drawMarks({{"S5K", 466, 62}, {"H1N", 470, 180}, {"V3D", 468, 362}});
+  drawFrameAndScale();
+  drawPanel();
+  for (const Size& s : sizes) {
+    const CellGrid grid = draw(s.columns, s.rows);
+    int previous = -1;
+    std::vector<std::string> texts;
+    for (const auto& [row, text] : panelLines) texts.push_back(text);
+    texts.insert(texts.begin() + 8, "Split Map (Y/N)?");
+    for (const std::string& text : texts) {
+      const auto places = find(grid, text);
+      ASSERT_EQ(places.size(), 1u) << s.name << ": " << text;
+      const auto [x, y] = places[0];
+      EXPECT_EQ(x, layout.panelLeft) << s.name << ": " << text;
+      EXPECT_FALSE(letter(grid, x - 1, y)) << s.name << ": glued before " << text;
+      EXPECT_FALSE(letter(grid, x + static_cast<int>(text.size()), y))
+          << s.name << ": glued after " << text << "\n"
+          << rowText(grid, y);
+      EXPECT_GT(y, previous) << s.name << ": " << text << " out of order";
+      previous = y;
+    }
+    for (const char* label : {"S5K", "H1N", "V3D"}) {
+      const auto places = find(grid, label);
+      ASSERT_EQ(places.size(), 1u) << s.name << ": " << label;
+      EXPECT_LE(places[0].first + 3, layout.mapColumns - 1) << s.name << ": " << label;
+    }
+  }
+}
+
+TEST_F(TextMapTest, LabelsStayWholeApartAndAreLeftOutWhenTheirRowIsFull) {
+  std::vector<Mark> marks = {{"AAA", 100, 200}, {"BBB", 106, 200}, {"CCC", 112, 201}};
+  // A row with more labels than cells at 80 x 25.
+  static const std::vector<std::string> crowd = [] {
+    std::vector<std::string> idents;
+    for (int i = 0; i < 20; ++i) idents.push_back("R" + std::to_string(10 + i));
+    return idents;
+  }();
+  for (int i = 0; i < 20; ++i) marks.push_back({crowd[i].c_str(), 10 + 23 * i, 300});
+  drawMarks(marks);
+  drawFrameAndScale();
+  for (const Size& s : sizes) {
+    const CellGrid grid = draw(s.columns, s.rows);
+    int shown = 0;
+    for (const Mark& m : marks) {
+      const auto places = find(grid, m.ident);
+      ASSERT_LE(places.size(), 1u) << s.name << ": " << m.ident;
+      if (places.empty()) continue;
+      ++shown;
+      const auto [x, y] = places[0];
+      EXPECT_GE(x, 1) << s.name << ": " << m.ident;
+      EXPECT_LE(x + 3, layout.mapColumns - 1) << s.name << ": " << m.ident;
+      EXPECT_FALSE(letter(grid, x - 1, y)) << s.name << ": " << rowText(grid, y);
+      EXPECT_FALSE(letter(grid, x + 3, y)) << s.name << ": " << rowText(grid, y);
+    }
+    for (const char* ident : {"AAA", "BBB", "CCC"})
+      EXPECT_EQ(find(grid, ident).size(), 1u) << s.name << ": " << ident << " moved aside";
+    // Twenty labels of three letters, a blank between two, inside the frame.
+    const bool crowded = layout.mapColumns - 2 < 20 * 4 - 1;
+    if (crowded)
+      EXPECT_LT(shown, static_cast<int>(marks.size())) << s.name << ": the full row lost some";
+    else
+      EXPECT_EQ(shown, static_cast<int>(marks.size())) << s.name;
+    EXPECT_GE(shown, std::min(static_cast<int>(marks.size()), 3 + (layout.mapColumns - 2) / 5))
+        << s.name << ": as many as fit";
+  }
+}
+
+TEST_F(TextMapTest, DotsShowAsSymbolsWhereNoLabelCoversThem) {
+  drawMarks({{"EDG", 4, 240, false}, {"MID", 240, 100}});
+  drawFrameAndScale();
+  for (const Size& s : sizes) {
+    const CellGrid grid = draw(s.columns, s.rows);
+    const CellMap map{machine.raster, layout.surface};
+    const TermCell& dot = grid.at(map.column(4), map.row(240));
+    EXPECT_EQ(dot.ch, U'\u2022') << s.name;
+    EXPECT_EQ(dot.fg, 1) << s.name;
+    EXPECT_EQ(dot.bg, 7) << s.name;
+    EXPECT_EQ(find(grid, "MID").size(), 1u) << s.name;
+  }
+}
+
+TEST_F(TextMapTest, FrameAndScaleBarLieInsideTheMapAndNothingStraysBelowThePanel) {
+  drawMarks({{"B2E", 100, 446}, {"K1D", 400, 440}});
+  drawFrameAndScale();
+  drawPanel();
+  for (const Size& s : sizes) {
+    const CellGrid grid = draw(s.columns, s.rows);
+    const int right = layout.mapColumns - 1, bottom = layout.mapRows - 1;
+    EXPECT_EQ(grid.at(0, 0).ch, U'\u250C') << s.name;
+    EXPECT_EQ(grid.at(right, 0).ch, U'\u2510') << s.name;
+    EXPECT_EQ(grid.at(0, bottom).ch, U'\u2514') << s.name;
+    EXPECT_EQ(grid.at(right, bottom).ch, U'\u2518') << s.name;
+    for (int y = 1; y < bottom; ++y) {
+      EXPECT_EQ(grid.at(0, y).ch, U'\u2502') << s.name << " row " << y;
+      EXPECT_EQ(grid.at(right, y).ch, U'\u2502') << s.name << " row " << y;
+    }
+    const auto scale = find(grid, "181 nm");
+    ASSERT_EQ(scale.size(), 1u) << s.name;
+    const auto [x, y] = scale[0];
+    EXPECT_LT(y, bottom) << s.name << ": above the frame";
+    const std::string row = rowText(grid, y);
+    EXPECT_NE(row.find("\u251C\u2500"), std::string::npos) << s.name << ": " << row;
+    EXPECT_NE(row.find("\u2500\u2524"), std::string::npos) << s.name << ": " << row;
+    int barEnd = x;
+    while (grid.at(barEnd, y).ch != U'\u2524') ++barEnd;
+    EXPECT_LT(barEnd, right) << s.name;
+    // Right of the map only the panel's lines; below the map nothing at all.
+    for (int r = 0; r < grid.height; ++r)
+      for (int c = layout.mapColumns; c < grid.width; ++c) {
+        const char32_t ch = grid.at(c, r).ch;
+        EXPECT_TRUE(ch < 128) << s.name << ": a symbol at " << c << ", " << r;
+        if (r >= layout.mapRows) {
+          EXPECT_EQ(ch, U' ') << s.name << " at " << c << ", " << r;
+        }
+      }
+  }
+}
+
+TEST_F(TextMapTest, BothCrossHairLinesShowInEveryCellTheyCrossOverLabelsToo) {
+  drawMarks({{"XKAL", 30, 152, true, 4}, {"Z5D", 211, 161}, {"B3K", 28, 171}});
+  drawFrameAndScale();
+  crossHair(32, 155);
+  for (const Size& s : sizes) {
+    const CellGrid grid = draw(s.columns, s.rows);
+    const CellMap map{machine.raster, layout.surface};
+    const int column = map.column(32), row = map.row(155);
+    const auto onLine = [](const TermCell& cell, char32_t symbol) {
+      return (cell.ch == symbol && cell.fg == 6) || (cell.ch != U' ' && cell.bg == 6);
+    };
+    for (int y = 0; y < layout.mapRows; ++y)
+      if (y != row) {
+        EXPECT_TRUE(onLine(grid.at(column, y), U'\u2502')) << s.name << " row " << y;
+      }
+    for (int x = 0; x < layout.mapColumns; ++x)
+      if (x != column) {
+        EXPECT_TRUE(onLine(grid.at(x, row), U'\u2500')) << s.name << " column " << x << "\n"
+                                                        << rowText(grid, row);
+      }
+    EXPECT_TRUE(onLine(grid.at(column, row), U'\u253C')) << s.name;
+    // The labels the lines pass over stay readable.
+    for (const char* ident : {"XKAL", "Z5D", "B3K"})
+      EXPECT_EQ(find(grid, ident).size(), 1u) << s.name << ": " << ident;
+  }
+}
+
+TEST_F(TextMapTest, TheCurrentMarksLabelIsReversedAndFollowsTheOverlay) {
+  const std::vector<Mark> marks = {{"V3R", 118, 183}, {"N6M", 211, 270}, {"EDG", 3, 300, false}};
+  drawMarks(marks);
+  drawFrameAndScale();
+  const auto reversed = [&](const CellGrid& grid, const char* ident) {
+    const auto places = find(grid, ident);
+    if (places.size() != 1) return false;
+    for (int k = 0; k < 3; ++k) {
+      const TermCell& cell = grid.at(places[0].first + k, places[0].second);
+      if (cell.fg != 15 || cell.bg != 1) return false;
+    }
+    return true;
+  };
+  for (const Size& s : sizes) {
+    machine.overlay = {};
+    EXPECT_FALSE(reversed(draw(s.columns, s.rows), "V3R")) << s.name;
+    markCurrent("V3R", 118, 183);
+    CellGrid grid = draw(s.columns, s.rows);
+    EXPECT_TRUE(reversed(grid, "V3R")) << s.name;
+    EXPECT_FALSE(reversed(grid, "N6M")) << s.name;
+    markCurrent("N6M", 211, 270);
+    grid = draw(s.columns, s.rows);
+    EXPECT_FALSE(reversed(grid, "V3R")) << s.name << ": the highlight moved on";
+    EXPECT_TRUE(reversed(grid, "N6M")) << s.name;
+    markCurrent("EDG", 3, 300);
+    EXPECT_TRUE(reversed(draw(s.columns, s.rows), "EDG")) << s.name << ": a mark without label";
+    machine.overlay.markShown = false;
+    grid = draw(s.columns, s.rows);
+    for (const Mark& m : marks) EXPECT_FALSE(reversed(grid, m.ident)) << s.name << ": cleared";
+    EXPECT_TRUE(find(grid, "EDG").empty()) << s.name;
+  }
+}
+
+TEST_F(TextMapTest, TheIdEntryShowsBesideThePanelWithTheCursorAtItsEnd) {
+  drawMarks({{"V3R", 118, 183}});
+  drawFrameAndScale();
+  drawPanel();
+  for (const Size& s : sizes) {
+    machine.overlay = {};
+    draw(s.columns, s.rows);
+    EXPECT_FALSE(cursor.visible) << s.name;
+    machine.overlay.entryOpen = true;
+    machine.overlay.entryText = "V3";
+    const CellGrid grid = draw(s.columns, s.rows);
+    const auto places = find(grid, "ID: V3___");
+    ASSERT_EQ(places.size(), 1u) << s.name;
+    const auto [x, y] = places[0];
+    EXPECT_EQ(x, layout.panelLeft) << s.name;
+    EXPECT_EQ(grid.at(x, y).bg, 1) << s.name;
+    EXPECT_TRUE(cursor.visible) << s.name;
+    EXPECT_EQ(cursor.x, x + 6) << s.name;
+    EXPECT_EQ(cursor.y, y) << s.name;
+    for (const auto& [row, text] : panelLines)
+      EXPECT_EQ(find(grid, text).size(), 1u) << s.name << ": the entry covers " << text;
+  }
+}
+
+}  // namespace
+}  // namespace wayplan
