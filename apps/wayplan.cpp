@@ -11,6 +11,7 @@
 #include "platform/program_end.h"
 #include "platform/session.h"
 #include "platform/system_services.h"
+#include "platform/terminal/charset.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window_choice.h"
 #include "start_folder.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
       options.multiplexer = choices.multiplexer;
       options.linuxConsole = choices.linuxConsole;
       options.probeTimeoutMs = terminalProbeTimeoutMs;
+      options.utf8 = environmentLocaleIsUtf8();
       try {
         backend = std::make_unique<TerminalBackend>(options);
       } catch (const RuntimeFault& fault) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/model/cp437.h"
+#include "platform/terminal/charset.h"
 
 namespace wayplan {
 
@@ -65,9 +66,14 @@ void ScreenEncoder::setPen(const TermCell& cell, std::string& out) {
 }
 
 void ScreenEncoder::put(const TermCell& cell, int x, int y, std::string& out) {
+  const NarrowCell narrow = narrowCell(cell, charset_);
   moveTo(x, y, out);
-  setPen(cell, out);
-  appendUtf8(out, printable(cell.ch));
+  setPen(narrow.cell, out);
+  if (narrow.lineDrawing != lineDrawing_) {
+    out += narrow.lineDrawing ? "\x1b(0" : "\x1b(B";
+    lineDrawing_ = narrow.lineDrawing;
+  }
+  appendUtf8(out, printable(narrow.cell.ch));
   shown_.at(x, y) = cell;
   // Autowrap is off, but the column after the last one is not a place to count on.
   if (x + 1 >= shown_.width)
@@ -110,6 +116,10 @@ void ScreenEncoder::encode(const CellGrid& frame, const TermCursor& cursor, std:
       put(frame.at(x, y), x, y, out);
       ++x;
     }
+  }
+  if (lineDrawing_) {
+    out += "\x1b(B";
+    lineDrawing_ = false;
   }
   const bool inside =
       cursor.x >= 0 && cursor.y >= 0 && cursor.x < frame.width && cursor.y < frame.height;

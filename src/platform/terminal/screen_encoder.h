@@ -35,13 +35,17 @@ struct TermCursor {
   int x = 0, y = 0;  // 0-based cell
 };
 
+// What the terminal is sent for characters beyond ASCII: UTF-8, or for a terminal whose locale
+// is not UTF-8 its line-drawing set (DEC special graphics, shifted in and out) or plain ASCII.
+enum class TermCharset { utf8, lineDrawing, ascii };
+
 // The SGR parameter for a console colour as text (30-37/90-97) or background (40-47/100-107).
 int sgrForeground(std::uint8_t color);
 int sgrBackground(std::uint8_t color);
 
 // Turns frames into the bytes that bring a terminal from the frame it shows to the next one,
 // writing only the cells that changed. Characters below U+0020 and U+007F-U+009F never reach the
-// terminal: they are shown as '?'.
+// terminal: they are shown as '?'. Without UTF-8 every frame ends shifted back to ASCII.
 class ScreenEncoder {
  public:
   // Forgets what the terminal shows: the next frame clears the screen and is drawn whole.
@@ -50,6 +54,7 @@ class ScreenEncoder {
     cursorStateKnown_ = false;
     penKnown_ = false;
   }
+  void setCharset(TermCharset charset) { charset_ = charset; }
   // Something else (an image) moved the cursor.
   void forgetCursor() { cursorKnown_ = false; }
   // Appends to `out` what turns the shown frame into `frame` with the cursor as given.
@@ -70,6 +75,8 @@ class ScreenEncoder {
   std::uint8_t penFg_ = 0, penBg_ = 0;
   bool cursorShown_ = true;
   bool cursorStateKnown_ = false;
+  TermCharset charset_ = TermCharset::utf8;
+  bool lineDrawing_ = false;  // shifted to the line-drawing set
 };
 
 }  // namespace wayplan

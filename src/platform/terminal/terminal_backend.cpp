@@ -31,6 +31,9 @@ TerminalBackend::TerminalBackend(TerminalOptions options)
 #ifdef WAYPLAN_HAVE_CHAFA
   pictures_ = std::make_unique<ChafaPictures>(isLinuxConsole(caps_));
 #endif
+  encoder_.setCharset(options_.utf8    ? TermCharset::utf8
+                      : caps_.answered ? TermCharset::lineDrawing
+                                       : TermCharset::ascii);
   protocol_ = chooseProtocol(caps_, options_.graphics, pictures_ != nullptr);
   mouse_ = chooseMouse(caps_, options_.mouse);
   if (mouse_) {

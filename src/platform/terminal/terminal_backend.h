@@ -30,6 +30,9 @@ struct TerminalOptions {
   bool linuxConsole = false;
   // How long to wait for the terminal's answers to the capability queries; 0 asks nothing.
   int probeTimeoutMs = 0;
+  // The locale encodes UTF-8; else lines go in the terminal's line-drawing set when it answers
+  // the queries, in ASCII when it does not.
+  bool utf8 = true;
 };
 
 // The machine presented in a terminal: the text screen as character cells, the surface as
