@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The demo map in a real terminal (tmux) at 80 x 25, 120 x 40 and 200 x 60 with the defaults:
+# every line of the split panel and of the pick panel stands whole on the screen, with no letter
+# glued before or after it, and so do the map's labels (but the start's, which the panel's first
+# line holds too); under a locale that is not UTF-8 the lines come in the terminal's line-drawing
+# set.
+set -uo pipefail
+
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+command -v python3 >/dev/null || { echo "python3 is not installed"; exit 77; }
+build=${WAYPLAN_BUILD_DIR:?}
+demo=${WAYPLAN_SOURCE_DIR:?}/examples/demo
+wayplan="$build/wayplan"
+[ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
+[ -f "$demo/wayplan.cfg" ] || { echo "no demo world"; exit 77; }
+
+work=$(mktemp -d)
+tmux_prefix="wayplan-map-$$"
+source "$(dirname "$0")/lib/tmux_session.sh"
+cleanup() {
+  kill_servers
+  rm -rf "$work"
+}
+trap cleanup EXIT
+wait_seconds=20
+
+# Starts wayplan on a copy of the demo world at COLUMNS x ROWS with the environment given and
+# keys the demo route's airports in, up to the split question.
+start_demo() {  # COLUMNS ROWS [NAME=VALUE ...]
+  local columns=$1 rows=$2
+  shift 2
+  dir=$work/$case_name
+  mkdir -p "$dir"
+  cp -R "$demo/." "$dir/"
+  new_server
+  {
+    echo "cd '$dir'"
+    echo "printf 'BEFORE-WAYPLAN\n'"
+    echo "env LC_ALL=C.UTF-8 $* '$wayplan' --terminal"
+    echo "echo \$? >'$dir/rc'"
+    echo "printf 'AFTER-WAYPLAN\n'"
+    echo "exec sleep 600"
+  } >"$work/wrapper.sh"
+  tm new-session -d -s t -x "$columns" -y "$rows" "bash $work/wrapper.sh"
+  wait_for "Departure Airport ID" || return 1
+  tm send-keys -t t xkal Enter
+  wait_for "Destination Airport ID" || return 1
+  tm send-keys -t t xmor Enter
+  wait_for "Split Map (Y/N)?"
+}
+
+# Each line given stands once on the screen, with no letter or digit right before or after it.
+lines_whole() {  # LINE...
+  local problems
+  problems=$(tm capture-pane -p -t t | python3 -c '
+import sys
+screen = sys.stdin.read().split("\n")
+for text in sys.argv[1:]:
+    places = [(y, x) for y, row in enumerate(screen)
+              for x in range(len(row)) if row.startswith(text, x)]
+    if len(places) != 1:
+        print("%r stands %d times" % (text, len(places)))
+        continue
+    y, x = places[0]
+    row = screen[y]
+    before = row[x - 1] if x > 0 else " "
+    after = row[x + len(text)] if x + len(text) < len(row) else " "
+    if before.isalnum() or after.isalnum():
+        print("%r is glued: %r" % (text, row))' "$@")
+  [ -z "$problems" ] || fail "$problems"
+}
+
+split_panel=("The route starts at XKAL." "You can split the route" "starting from the Depar-"
+  "ture airport into as many" "parts as you desire." "You can then design the"
+  "route map by map, until" "you reach the Destination." "Split Map (Y/N)?" "Bytes free"
+  "Exit by pressing the" "<#> key.")
+pick_panel=("The route starts at XKAL." "Localize the respective" "next waypoint with the"
+  "Mouse cursor and press" "the left button." "Use the right Mouse" "button as switch for"
+  "viewing the range of" "the respective VOR." "Leave map by pressing" "both Mouse buttons.")
+labels=(XMOR V3R N6M S1D T1K B3K Z5D T5W B9F H1N S5K A6Z)
+
+for size in 80x25 120x40 200x60; do
+  case_name="panels at $size"
+  start_demo "${size%x*}" "${size#*x}" || continue
+  lines_whole "${split_panel[@]}"
+  lines_whole "${labels[@]}"
+  tm send-keys -t t n
+  wait_for "Mouse cursor and press" || continue
+  lines_whole "${pick_panel[@]}"
+  lines_whole "${labels[@]}"
+  tm send-keys -t t C-c
+  wait_end "$dir" 255
+done
+
+case_name="line drawing without UTF-8"
+if start_demo 80 25 LC_ALL=C; then
+  # tmux keeps the line-drawing set's letters as they came: the frame's top left corner, its
+  # top line and the panel's text beside them.
+  tm capture-pane -p -t t | sed -n 1p | grep -q '^lqq.*k The route starts at XKAL\.$' ||
+    fail "no line-drawing frame: $(tm capture-pane -p -t t | sed -n 1p)"
+  tm capture-pane -p -t t | grep -q $'\u2500' && fail "UTF-8 lines under the C locale"
+  tm send-keys -t t C-c
+  wait_end "$dir" 255
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all terminal map cases passed"
