@@ -29,6 +29,9 @@ class Backend {
   virtual KeyInput waitKey(Machine& machine) = 0;
   // Applies pending pointer input to machine.mouse without waiting.
   virtual void pollMouse(Machine& machine) = 0;
+  // Whether waitKey would hand back a key at once; never waits. The map's mouse loop asks
+  // between its polls, so keys work beside the mouse.
+  virtual bool keyWaiting(Machine&) { return false; }
   // Whether a pointing device answers the mouse reset.
   virtual bool mouseAvailable() = 0;
   virtual void bell(Machine& machine) = 0;

@@ -52,6 +52,9 @@ class Console {
   // One key without echo: a character key gives its character (0-255), a special key gives 0
   // and, on the next read, its scan code.
   virtual int readKey() = 0;
+  // Whether readKey would return at once (a key typed, or the scan code of a special key still
+  // to be read); never waits.
+  virtual bool keyPressed() { return false; }
   // A line with echo and Backspace editing, ended by Enter; returns at most its first
   // `capacity` characters and drops the rest. The cursor then stands at the start of the next
   // row.

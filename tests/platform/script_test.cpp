@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scripted/script.h"
+#include "platform/scripted/script_player.h"
 
 namespace wayplan {
 namespace {
@@ -59,6 +60,57 @@ TEST(Script, KeysTextsAndMouseEvents) {
   EXPECT_EQ(s.events[10].y, 20);
   EXPECT_EQ(s.events[11].buttons, 3);
   EXPECT_EQ(s.events[13].name, "first");
+
+  const Script clicks = parseScript("click left\nclick right\nclick both\n");
+  ASSERT_EQ(clicks.events.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(clicks.events[i].kind, ScriptEvent::Kind::click);
+    EXPECT_EQ(clicks.events[i].buttons, static_cast<int>(i) + 1);
+  }
+}
+
+// A press is kept until a poll has seen it, as a mouse driver keeps it: a press and release
+// that came between two polls (while a key was read, or as one click) still show once.
+TEST(ScriptPlayer, KeepsAPressUntilAPollHasSeenIt) {
+  struct LatchCase {
+    const char* name;
+    const char* script;
+    const char* steps;  // k: read a key, p: poll (followed by the buttons it must find)
+    std::vector<int> buttons;
+  };
+  const LatchCase cases[] = {
+      {"press and release at polls, as before", "press right\nrelease\n", "pp", {2, 0}},
+      {"a click at a poll shows there and is released at the next",
+       "click left\n",
+       "ppp",
+       {1, 0, 0}},
+      {"press and release before a key show at the next polls",
+       "press left\nrelease\nkey a\n",
+       "kpp",
+       {1, 0}},
+      {"a click before a key", "click both\nkey a\nmove 5 5\n", "kppp", {3, 0, 0}},
+      {"a press seen first, the move after it at the next poll",
+       "press left\nrelease\nkey a\nmove 5 5\n",
+       "kppp",
+       {1, 0, 0}},
+      {"a press before a key stays down", "press left\nkey a\n", "kpp", {1, 1}},
+  };
+  for (const LatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Script script = parseScript(c.script);
+    ScriptPlayer player(script, [](const std::string&, const Machine&) {});
+    Machine machine;
+    std::vector<int> seen;
+    for (const char* step = c.steps; *step; ++step) {
+      if (*step == 'k') {
+        player.nextKey(machine);
+      } else {
+        player.poll(machine);
+        seen.push_back(machine.mouse.buttons);
+      }
+    }
+    EXPECT_EQ(seen, c.buttons);
+  }
 }
 
 TEST(Script, MalformedLinesNameTheirLine) {
@@ -85,6 +137,8 @@ TEST(Script, MalformedLinesNameTheirLine) {
       {"memory 1 2\n", 1},
       {"memory 99999999999999999999999\n", 1},
       {"key a\nmemory 4096\n", 2},
+      {"click\n", 1},
+      {"click middle\n", 1},
   };
   for (const auto& c : cases) {
     try {

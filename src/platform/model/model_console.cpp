@@ -146,6 +146,10 @@ int ModelConsole::readKey() {
   return key.code;
 }
 
+bool ModelConsole::keyPressed() {
+  return pendingScan_.has_value() || backend_.keyWaiting(machine_);
+}
+
 std::string ModelConsole::readLine(std::size_t capacity) {
   std::string line;
   for (;;) {

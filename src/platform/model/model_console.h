@@ -25,6 +25,7 @@ class ModelConsole : public Console {
   void writeVerbatim(std::string_view text) override;
   void writeLine() override;
   int readKey() override;
+  bool keyPressed() override;
   std::string readLine(std::size_t capacity) override;
   void delay(int milliseconds) override;
 

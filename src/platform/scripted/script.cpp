@@ -167,8 +167,9 @@ Script parseScript(std::string_view text) {
         throw ScriptError(lineNumber, "move wants X Y");
       event.kind = ScriptEvent::Kind::move;
       script.events.push_back(event);
-    } else if (verb == "press") {
-      event.kind = ScriptEvent::Kind::press;
+    } else if (verb == "press" || verb == "click") {
+      // A click is a press and its release between two polls of the mouse.
+      event.kind = verb == "press" ? ScriptEvent::Kind::press : ScriptEvent::Kind::click;
       if (args.size() == 1 && args[0] == "left")
         event.buttons = 1;
       else if (args.size() == 1 && args[0] == "right")
@@ -176,7 +177,7 @@ Script parseScript(std::string_view text) {
       else if (args.size() == 1 && args[0] == "both")
         event.buttons = 3;
       else
-        throw ScriptError(lineNumber, "press wants left, right or both");
+        throw ScriptError(lineNumber, std::string(verb) + " wants left, right or both");
       script.events.push_back(event);
     } else if (verb == "release") {
       if (!args.empty()) throw ScriptError(lineNumber, "release takes nothing");

@@ -15,11 +15,11 @@ namespace wayplan {
 
 // One event of a replay script.
 struct ScriptEvent {
-  enum class Kind { key, move, press, release, dump };
+  enum class Kind { key, move, press, release, click, dump };
   Kind kind = Kind::key;
   KeyInput key;      // kind key
   int x = 0, y = 0;  // kind move
-  int buttons = 0;   // kind press: 1 left, 2 right, 3 both
+  int buttons = 0;   // kinds press and click: 1 left, 2 right, 3 both
   std::string name;  // kind dump
   int line = 0;      // script line it came from
 };

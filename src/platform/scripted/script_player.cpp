@@ -16,10 +16,22 @@ void ScriptPlayer::apply(const ScriptEvent& event, Machine& machine) {
       break;
     case ScriptEvent::Kind::press:
       mouse.buttons = event.buttons;
+      pressUnseen_ = true;
+      releaseHeld_ = false;
       ++mouse.version;
       break;
     case ScriptEvent::Kind::release:
+      if (pressUnseen_) {
+        releaseHeld_ = true;
+        break;
+      }
       mouse.buttons = 0;
+      ++mouse.version;
+      break;
+    case ScriptEvent::Kind::click:
+      mouse.buttons = event.buttons;
+      pressUnseen_ = true;
+      releaseHeld_ = true;
       ++mouse.version;
       break;
     case ScriptEvent::Kind::dump:
@@ -45,8 +57,23 @@ KeyInput ScriptPlayer::nextKey(Machine& machine) {
 }
 
 void ScriptPlayer::poll(Machine& machine) {
+  // A press that came since the last poll is kept for this one, even when its release came too;
+  // the release then follows at the next poll.
+  if (pressUnseen_) {
+    pressUnseen_ = false;
+    pollsWithoutEvent_ = 0;
+    return;
+  }
+  if (releaseHeld_) {
+    releaseHeld_ = false;
+    machine.mouse.buttons = 0;
+    ++machine.mouse.version;
+    pollsWithoutEvent_ = 0;
+    return;
+  }
   if (!atEnd() && script_.events[next_].kind != ScriptEvent::Kind::key) {
     step(machine);
+    pressUnseen_ = false;
     return;
   }
   if (++pollsWithoutEvent_ >= pollLimit)

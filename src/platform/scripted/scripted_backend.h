@@ -27,6 +27,7 @@ class ScriptedBackend : public Backend {
   void present(const Machine&) override {}
   KeyInput waitKey(Machine& machine) override { return player_.nextKey(machine); }
   void pollMouse(Machine& machine) override { player_.poll(machine); }
+  bool keyWaiting(Machine&) override { return player_.keyNext(); }
   bool mouseAvailable() override { return script_.mousePresent; }
   void bell(Machine&) override {}
   void pause(Machine&, int milliseconds) override { pausedMilliseconds_ += milliseconds; }

@@ -52,6 +52,7 @@ class TerminalBackend : public Backend {
   void present(const Machine& machine) override;
   KeyInput waitKey(Machine& machine) override;
   void pollMouse(Machine& machine) override;
+  bool keyWaiting(Machine& machine) override;
   bool mouseAvailable() override { return mouse_; }
   void bell(Machine& machine) override;
   void pause(Machine& machine, int milliseconds) override;

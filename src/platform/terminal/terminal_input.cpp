@@ -181,6 +181,11 @@ void TerminalBackend::pollMouse(Machine& machine) {
   if (breakPending_) throw ProgramEnd{exitBreak, {}};
 }
 
+bool TerminalBackend::keyWaiting(Machine&) {
+  if (tooSmall()) keys_.clear();  // typed blind, as waitKey drops them
+  return !keys_.empty();
+}
+
 void TerminalBackend::pause(Machine& machine, int milliseconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {

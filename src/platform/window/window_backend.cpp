@@ -184,6 +184,11 @@ void WindowBackend::pollMouse(Machine& machine) {
       static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(frameInterval_).count()));
 }
 
+bool WindowBackend::keyWaiting(Machine&) {
+  if (player_) return player_->keyNext();
+  return !keys_.empty();
+}
+
 bool WindowBackend::breakPending() {
   if (!breakRequested_) return false;
   breakRequested_ = false;

@@ -47,6 +47,7 @@ class WindowBackend : public Backend {
   void present(const Machine& machine) override;
   KeyInput waitKey(Machine& machine) override;
   void pollMouse(Machine& machine) override;
+  bool keyWaiting(Machine& machine) override;
   // The window always has a pointer; in test mode the script says.
   bool mouseAvailable() override { return options_.script ? options_.script->mousePresent : true; }
   void bell(Machine& machine) override;
