@@ -10,11 +10,12 @@ namespace wayplan {
 
 enum class MarkAxis { column, row };
 
-// A column or row of the map on which at least one mark lies, with the ident of the first mark
-// in list order on it.
+// A column or row of the map on which at least one mark lies, with the first mark in list order
+// on it and its ident.
 struct MarkLine {
   std::int16_t position = 0;
   Ident ident;
+  const ScreenMark* mark = nullptr;
 };
 
 // The keyboard cross-hair's search for the next mark column or row. A plain walk tries up to

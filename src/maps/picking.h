@@ -9,8 +9,24 @@
 
 namespace wayplan {
 
+// What the picking of one map takes from the design loop beyond the map itself.
+struct PickContext {
+  // The map and its help panel as drawn, before the start cursor: Backspace draws the map again
+  // from it (nothing is drawn again while it is empty).
+  Image mapImage;
+  // In and out: the map before was left with the mouse buttons, which may still be down; the
+  // buttons count again once a poll has found them all released.
+  bool buttonsHeld = false;
+};
+
 // Collects the waypoints the user picks on one map, with the mouse or the keyboard cross-hair,
-// in the order of picking. Empty when nothing at all was picked.
+// in the order of picking. Empty when nothing at all was picked. With a mouse the keys work as
+// well: '#' leaves, a cursor key, <CR> or Space hands the map over to the cross-hair. In both,
+// Backspace takes back the last pick after the start point and '/' opens an ID entry whose
+// <CR> picks the typed ID's mark. The mark that <CR> would pick is shown through the overlay.
+WaypointList pickWaypoints(Platform& platform, const ProgramValues& values,
+                           const ScreenMarkList& marks, CrossHair& crossHair, PickContext& context);
+// The same on its own: a fresh context.
 WaypointList pickWaypoints(Platform& platform, const ProgramValues& values,
                            const ScreenMarkList& marks, CrossHair& crossHair);
 

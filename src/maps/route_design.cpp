@@ -62,6 +62,7 @@ WaypointList designRoute(Platform& platform, ProgramValues& values, WaypointList
   values.mapNumber = 1;
   values.endFlag = false;
   WaypointList designedRoute = makeRecordList<Waypoint>(platform.store);
+  PickContext pickContext;
   for (;;) {
     clearGraphicsScreen(surface);
     if (values.mousePresent) {
@@ -73,8 +74,9 @@ WaypointList designRoute(Platform& platform, ProgramValues& values, WaypointList
     if (values.endFlag || chain == nullptr) break;
     showMap(platform, values, *chain, computeMapArea(platform, *chain), marks);
     showPickHelp(surface, values.mapSide, values.mousePresent, values.startIdent);
+    pickContext.mapImage = surface.getImage(0, 0, surface.maxX(), values.mapSide);
     crossHair = showStartCursor(platform, values, marks);
-    const WaypointList picked = pickWaypoints(platform, values, marks, crossHair);
+    const WaypointList picked = pickWaypoints(platform, values, marks, crossHair, pickContext);
     appendPicked(platform, values.mapNumber, values.startIdent, picked, designedRoute);
     ++values.mapNumber;
   }

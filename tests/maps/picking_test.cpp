@@ -83,6 +83,21 @@ class RecordingSurface : public Surface {
   int color_ = 15;
 };
 
+// Records what picking reports over the map.
+class RecordingOverlay : public Overlay {
+ public:
+  std::vector<std::string> log;
+  void showCurrentMark(const CurrentMark& m) override {
+    log.push_back("mark " + std::to_string(m.x) + "," + std::to_string(m.y) + " [" + m.label +
+                  "] " + std::to_string(m.labelLeft) + "," + std::to_string(m.labelTop));
+  }
+  void clearCurrentMark() override { log.push_back("clear"); }
+  void showEntry(std::string_view text) override {
+    log.push_back("entry [" + std::string(text) + "]");
+  }
+  void closeEntry() override { log.push_back("close"); }
+};
+
 constexpr std::int16_t side = 479;
 
 // The map of the keyboard and mouse cases: F is the start point; O lies off the map to the east
@@ -102,7 +117,7 @@ class PickRun {
         platform_{run_.platform().console, surface_,
                   run_.platform().mouse,   run_.platform().files,
                   run_.platform().clock,   run_.platform().printer,
-                  run_.platform().store,   run_.platform().overlay},
+                  run_.platform().store,   overlay_},
         marks_(makeRecordList<ScreenMark>(run_.platform().store)) {
     for (const ScreenMark& mark : marks) marks_.push_back(mark);
     values_.mapSide = side;
@@ -119,7 +134,11 @@ class PickRun {
   }
 
   std::vector<std::string> pick() {
-    const WaypointList picked = pickWaypoints(platform_, values_, marks_, crossHair_);
+    PickContext context;
+    return pick(context);
+  }
+  std::vector<std::string> pick(PickContext& context) {
+    const WaypointList picked = pickWaypoints(platform_, values_, marks_, crossHair_, context);
     std::vector<std::string> idents;
     for (const Waypoint& w : picked) {
       idents.push_back(w.ident.str());
@@ -132,6 +151,7 @@ class PickRun {
   }
 
   RecordingSurface& surface() { return surface_; }
+  RecordingOverlay& overlay() { return overlay_; }
   ScriptRun& run() { return run_; }
   Platform& platform() { return platform_; }
 
@@ -139,6 +159,7 @@ class PickRun {
   TempDir dir_;
   ScriptRun run_;
   RecordingSurface surface_;
+  RecordingOverlay overlay_;
   Platform platform_;
   ScreenMarkList marks_;
   ProgramValues values_;
@@ -348,6 +369,127 @@ TEST(MousePicking, RightButtonTogglesOnlyWhenReleasedAfterTheCircle) {
       {200, 200, 40, 15}, {200, 200, 40, 7}, {200, 200, 40, 7}, {200, 200, 40, 15}};
   EXPECT_EQ(run.surface().circles, expected);
   EXPECT_TRUE(run.surface().lines.empty());
+}
+
+TEST(Picking, KeysBesideTheMouseBackspaceAndTheIdEntry) {
+  const PickCase cases[] = {
+      {"mouse: # leaves the map", "mouse present\nmove 100 300\nkey #\n", idents({"F"})},
+      {"mouse: a cursor key hands over and already steps; the start is not picked twice",
+       "mouse present\nmove 100 300\nkey <Right>\nkey <Right>\nkey <Enter>\nkey #\n",
+       idents({"F", "A"})},
+      {"mouse: clicks, then keys from the last pick point",
+       "mouse present\nmove 100 300\nmove 200 200\npress left\nrelease\nkey <Enter>\n"
+       "key <Right>\nkey <Enter>\nkey #\n",
+       idents({"F", "A", "B"})},
+      {"mouse: Space hands over too", "mouse present\nmove 100 300\nkey <Space>\nkey #\n",
+       idents({"F"})},
+      {"mouse: other keys are ignored",
+       "mouse present\nmove 100 300\nkey a\nkey <F1>\nmove 200 200\npress left\nrelease\n"
+       "press both\n",
+       idents({"F", "A"})},
+      {"keys: Backspace takes back the last pick, which may then be picked again",
+       "key <Right>\nkey <Right>\nkey <Enter>\nkey <Right>\nkey <Enter>\nkey <Backspace>\n"
+       "key <Enter>\nkey #\n",
+       idents({"F", "A", "B"})},
+      {"keys: Backspace twice goes back to the start point and no further",
+       "key <Right>\nkey <Right>\nkey <Enter>\nkey <Backspace>\nkey <Backspace>\n"
+       "key <Backspace>\nkey #\n",
+       idents({"F"})},
+      {"mouse: Backspace takes back the last click's pick",
+       "mouse present\nmove 100 300\nmove 200 200\npress left\nrelease\nmove 300 250\n"
+       "press left\nrelease\nkey <Backspace>\npress both\n",
+       idents({"F", "A"})},
+      {"entry: a typed ID is picked, lower case typed upper", "key /\ntype b\nkey <Enter>\nkey #\n",
+       idents({"F", "B"})},
+      {"entry: an unknown ID stays for correcting; Esc closes",
+       "key /\ntype q\nkey <Enter>\nkey <Backspace>\ntype c\nkey <Enter>\nkey /\ntype a\n"
+       "key <Esc>\nkey /\ntype a\nkey /\nkey #\n",
+       idents({"F", "C"})},
+      {"entry: map keys go into the entry, at most five characters kept",
+       "key /\nkey #\nkey <Right>\nkey <Space>\ntype aaaaaaa\nkey <Enter>\nkey <Esc>\nkey #\n",
+       idents({"F"})},
+      {"entry: an off-map mark is picked like any other", "key /\ntype p\nkey <Enter>\nkey #\n",
+       idents({"F", "P"})},
+      {"entry: the ident picked last is refused again",
+       "key /\ntype a\nkey <Enter>\nkey /\ntype a\nkey <Enter>\nkey #\n", idents({"F", "A"})},
+      {"entry in the mouse loop picks as a click on the mark",
+       "mouse present\nmove 100 300\nkey /\ntype a\nkey <Enter>\npress both\n", idents({"F", "A"})},
+  };
+  for (const PickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickRun run(c.script, standardMarks());
+    EXPECT_EQ(run.pick(), c.picked);
+    EXPECT_EQ(run.run().backend().eventsLeft(), 0u);
+    EXPECT_EQ(run.surface().viewportRight, 639);
+  }
+}
+
+TEST(Picking, SwitchingToTheKeysHidesThePointerAndPutsUpTheCrossHair) {
+  PickRun run("mouse present\nmove 100 300\nmove 200 200\npress left\nrelease\nkey <Down>\nkey #\n",
+              standardMarks());
+  EXPECT_EQ(run.pick(), idents({"F", "A"}));
+  EXPECT_EQ(run.run().machine().mouse.visibility, -1);
+  const std::vector<std::string> images = {"get 200,0", "get 0,200",          "put 0,200 <- 0,200",
+                                           "get 0,250", "put 200,0 <- 200,0", "put 0,250 <- 0,250"};
+  EXPECT_EQ(run.surface().images, images);
+}
+
+TEST(Picking, TheCurrentMarkAndTheEntryAreShownOverTheMap) {
+  PickRun run(
+      "key <Right>\nkey <Right>\nkey <Up>\nkey /\ntype cx\nkey <Backspace>\nkey <Enter>\n"
+      "key #\n",
+      standardMarks());
+  EXPECT_EQ(run.pick(), idents({"F", "C"}));
+  // P lies off the map and has no label; the others' labels start where the map wrote them.
+  const std::vector<std::string> log = {"mark 150,482 [] 0,0",
+                                        "mark 200,200 [A] 208,202",
+                                        "mark 400,250 [E] 408,252",
+                                        "entry []",
+                                        "entry [C]",
+                                        "entry [CX]",
+                                        "entry [C]",
+                                        "close",
+                                        "mark 300,100 [C] 308,102",
+                                        "clear"};
+  EXPECT_EQ(run.overlay().log, log);
+  EXPECT_EQ(run.run().machine().text.bells, 0u);
+
+  PickRun unknown("key /\ntype zz\nkey <Enter>\nkey <Enter>\nkey <Esc>\nkey #\n", standardMarks());
+  unknown.pick();
+  EXPECT_EQ(unknown.run().machine().text.bells, 2u);
+}
+
+TEST(Picking, BackspaceDrawsTheMapAgainWithTheRemainingLines) {
+  PickRun run(
+      "key <Right>\nkey <Right>\nkey <Enter>\nkey <Right>\nkey <Enter>\nkey <Backspace>\n"
+      "key #\n",
+      standardMarks());
+  PickContext context;
+  context.mapImage = RecordingSurface::taggedImage(640, 480, "map");
+  EXPECT_EQ(run.pick(context), idents({"F", "A"}));
+  using Line = RecordingSurface::Line;
+  const std::vector<Line>& lines = run.surface().lines;
+  ASSERT_GE(lines.size(), 3u);
+  const std::vector<Line> tail(lines.end() - 3, lines.end());
+  const std::vector<Line> expected = {
+      {100, 300, 200, 300, 14, -1}, {300, 0, 300, side, 6, -1}, {0, 300, side, 300, 6, -1}};
+  EXPECT_EQ(tail, expected);
+  const std::vector<std::string>& images = run.surface().images;
+  EXPECT_NE(std::find(images.begin(), images.end(), "put 0,0 <- map"), images.end());
+}
+
+TEST(Picking, ButtonsStillDownFromTheMapBeforeCountOnlyOnceReleased) {
+  const char* script =
+      "mouse present\npress both\nmove 200 200\nrelease\nmove 300 250\npress left\nrelease\n"
+      "press both\n";
+  PickRun held(script, standardMarks());
+  PickContext context;
+  context.buttonsHeld = true;
+  EXPECT_EQ(held.pick(context), idents({"F", "B"}));
+  EXPECT_TRUE(context.buttonsHeld);
+
+  PickRun fresh(script, standardMarks());
+  EXPECT_EQ(fresh.pick(), idents({"F"}));
 }
 
 // One map of a route: its start ident and what was picked on it.
