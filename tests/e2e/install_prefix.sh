@@ -83,7 +83,7 @@ done
 wayplan_text=$(zcat "$prefix/share/man/man1/wayplan.1.gz" | groff -man -Tutf8 -P-cbou \
   2>/dev/null | tr -s ' \n' ' ')
 for phrase in "--demo FOLDER" "--desktop" "--terminal" WAYPLAN_GRAPHICS WAYPLAN_MOUSE \
-  WAYPLAN_FOLDER SDL_VIDEODRIVER wayplan.cfg wayplan.lst wayplan.log Backspace "Page Up" 255; do
+  WAYPLAN_FOLDER SDL_VIDEODRIVER LC_ALL TMUX wayplan.cfg wayplan.lst wayplan.log Backspace "Page Up" 255; do
   grep -qF -- "$phrase" <<<"$wayplan_text" && pass || fail "wayplan.1 lacks '$phrase'"
 done
 
