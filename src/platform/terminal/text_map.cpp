@@ -87,6 +87,14 @@ class TextMap {
   }
   bool spanFree(int start, int length, int row) const;
   bool onlyBackgroundBeside(int column, int row, int dotX, int dotY) const;
+  // Most columns and rows are told from a full line by a few of their pixels.
+  template <typename PixelAt>
+  bool sampledFull(PixelAt pixelAt, std::uint8_t color) const {
+    constexpr int samples = 16;
+    int ink = 0;
+    for (int k = 0; k < samples; ++k) ink += pixelAt(k * side_ / (samples - 1)) == color;
+    return ink * 100 >= samples * (fullLinePercent - 5);
+  }
   bool fullColumn(int x, std::uint8_t& color) const;
   bool fullRow(int y, std::uint8_t& color) const;
   void crossCell(int column, int row, char32_t symbol, std::uint8_t color);
@@ -277,6 +285,7 @@ void TextMap::placeLabels() {
 bool TextMap::fullColumn(int x, std::uint8_t& color) const {
   color = raster_.at(x, side_ / 2);
   if (color == mapBackground_) return false;
+  if (!sampledFull([&](int k) { return raster_.at(x, k); }, color)) return false;
   int ink = 0;
   for (int y = 0; y <= side_; ++y) ink += raster_.at(x, y) == color;
   return ink * 100 >= (side_ + 1) * fullLinePercent;
@@ -285,6 +294,7 @@ bool TextMap::fullColumn(int x, std::uint8_t& color) const {
 bool TextMap::fullRow(int y, std::uint8_t& color) const {
   color = raster_.at(side_ / 2, y);
   if (color == mapBackground_) return false;
+  if (!sampledFull([&](int k) { return raster_.at(k, y); }, color)) return false;
   int ink = 0;
   for (int x = 0; x <= side_; ++x) ink += raster_.at(x, y) == color;
   return ink * 100 >= (side_ + 1) * fullLinePercent;
