@@ -76,7 +76,7 @@ for page in wayplan wayplan-replay wayplan-scan; do
 done
 replay_text=$(zcat "$prefix/share/man/man1/wayplan-replay.1.gz" | groff -man -Tutf8 -P-cbou \
   2>/dev/null | tr -s ' \n' ' ')
-for phrase in "SCRIPT FORMAT" "move X Y" "press left|right|both" "dump NAME" "A worked example" \
+for phrase in "SCRIPT FORMAT" "move X Y" "press left|right|both" "dump NAME" "click left|right|both" "memory BYTES" "A worked example" \
   "WAYPLAN_UPDATE_GOLDEN=1"; do
   grep -qF "$phrase" <<<"$replay_text" && pass || fail "wayplan-replay.1 lacks '$phrase'"
 done
