@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 #include "platform/program_end.h"
 
@@ -20,121 +21,82 @@ namespace {
 constexpr std::string_view baseEnter = "\x1b[?1049h\x1b[?7l";
 constexpr std::string_view baseLeave = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 
-constexpr int terminatingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int otherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
-
-// What the signal handlers need, kept where they can reach it without allocating.
+// What the signal hooks need, kept where they can reach it without allocating.
 struct ActiveTerminal {
   int in = -1, out = -1;
   bool terminal = false;
+  int outFlags = -1;  // the output's file status flags as they were
   termios saved{};
   termios raw{};
   char enter[512] = {};
   std::size_t enterLength = 0;
   char leave[512] = {};
   std::size_t leaveLength = 0;
-  int wakeRead = -1, wakeWrite = -1;
-  struct sigaction previous[65] = {};
 };
 
 ActiveTerminal active;
-volatile std::sig_atomic_t pending = 0;
-volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t shown = 0;  // raw mode and alternate screen are on
 
-void writeAll(int fd, const char* data, std::size_t length) {
+long long nowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Writes without blocking for more than `budgetMs` in all; true when everything went out.
+bool writeBounded(int fd, const char* data, std::size_t length, int budgetMs) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const long long deadline = nowMs() + budgetMs;
   while (length > 0) {
     const ssize_t n = ::write(fd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<std::size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<std::size_t>(n);
+    const long long left = deadline - nowMs();
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && left > 0) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, static_cast<int>(left < 50 ? left : 50));
+      continue;
+    }
+    break;
   }
+  if (flags >= 0) fcntl(fd, F_SETFL, flags);
+  return length == 0;
 }
 
-void wake() {
-  if (active.wakeWrite < 0) return;
-  const int saved = errno;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = ::write(active.wakeWrite, &byte, 1);
-  errno = saved;
-}
-
-// Async-signal-safe: only write and tcsetattr.
+// Async-signal-safe and bounded: a terminal that has stopped reading gets what was still queued
+// for it thrown away, so that the sequences that undo the set-up fit.
 void restoreTerminal() {
   if (!shown) return;
   shown = 0;
-  writeAll(active.out, active.leave, active.leaveLength);
-  if (active.terminal) tcsetattr(active.in, TCSADRAIN, &active.saved);
+  const int saved = errno;
+  constexpr int budgetMs = 250;
+  if (!writeBounded(active.out, active.leave, active.leaveLength, budgetMs) && active.terminal) {
+    tcflush(active.out, TCOFLUSH);
+    writeBounded(active.out, active.leave, active.leaveLength, budgetMs);
+  }
+  if (active.terminal) tcsetattr(active.in, TCSANOW, &active.saved);
+  if (active.outFlags >= 0) fcntl(active.out, F_SETFL, active.outFlags);
+  errno = saved;
 }
 
 void enterTerminal() {
   if (shown) return;
-  if (active.terminal) tcsetattr(active.in, TCSADRAIN, &active.raw);
-  writeAll(active.out, active.enter, active.enterLength);
+  const int saved = errno;
+  if (active.terminal) tcsetattr(active.in, TCSANOW, &active.raw);
+  writeBounded(active.out, active.enter, active.enterLength, 1000);
   shown = 1;
-}
-
-void onTerminate(int signal) {
-  if (pending != 0) {  // asked twice: the program did not get to end itself
-    restoreTerminal();
-    _exit(signal == SIGINT ? exitBreak : 128 + signal);
-  }
-  pending = signal;
-  wake();
-}
-
-void onFatal(int signal) {
-  restoreTerminal();
-  sigaction(signal, &active.previous[signal], nullptr);
-  raise(signal);
-}
-
-void onStop(int) {
-  const int saved = errno;
-  restoreTerminal();
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction ours {};
-  sigaction(SIGTSTP, &stop, &ours);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(SIGTSTP);
-  // Continued here.
-  sigaction(SIGTSTP, &ours, nullptr);
   errno = saved;
 }
 
-void onContinue(int) {
-  const int saved = errno;
-  enterTerminal();
-  resized = 1;
-  wake();
-  errno = saved;
-}
-
-void onResize(int) {
-  resized = 1;
-  wake();
-}
-
-void install(int signal, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (int s : terminatingSignals) sigaddset(&action.sa_mask, s);
-  sigaddset(&action.sa_mask, SIGWINCH);
-  sigaddset(&action.sa_mask, SIGCONT);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, &active.previous[signal]);
-}
-
-void uninstall(int signal) {
-  sigaction(signal, &active.previous[signal], nullptr);
+// An ending signal came: a write that would wait for the terminal now returns at once.
+void outputGivesUp() {
+  const int flags = fcntl(active.out, F_GETFL);
+  if (flags >= 0) fcntl(active.out, F_SETFL, flags | O_NONBLOCK);
 }
 
 void append(char* buffer, std::size_t& length, std::size_t capacity, std::string_view text) {
@@ -160,51 +122,38 @@ class SignalBlock {
 }  // namespace
 
 TerminalDevice::TerminalDevice(int inputFd, int outputFd) : in_(inputFd), out_(outputFd) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) throw RuntimeFault{errno, "cannot set up the terminal"};
-  for (int fd : pipeFds) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  {
+    SignalBlock block;
+    active = ActiveTerminal{};
+    active.in = in_;
+    active.out = out_;
+    active.outFlags = fcntl(out_, F_GETFL);
+    if (in_ >= 0 && tcgetattr(in_, &active.saved) == 0) {
+      terminal_ = true;
+      active.terminal = true;
+      active.raw = active.saved;
+      active.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
+                                                   IGNCR | ICRNL | IXON | IXOFF);
+      active.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+      active.raw.c_cflag |= CS8;
+      active.raw.c_cc[VMIN] = 1;
+      active.raw.c_cc[VTIME] = 0;
+    }
+    append(active.enter, active.enterLength, sizeof active.enter, baseEnter);
+    append(active.leave, active.leaveLength, sizeof active.leave, baseLeave);
   }
+  signals_.emplace(TerminalHooks{restoreTerminal, enterTerminal, outputGivesUp});
+  if (SignalHandling::wakeDescriptor() < 0) throw RuntimeFault{errno, "cannot set up the terminal"};
   SignalBlock block;
-  active = ActiveTerminal{};
-  active.in = in_;
-  active.out = out_;
-  active.wakeRead = pipeFds[0];
-  active.wakeWrite = pipeFds[1];
-  if (in_ >= 0 && tcgetattr(in_, &active.saved) == 0) {
-    terminal_ = true;
-    active.terminal = true;
-    active.raw = active.saved;
-    active.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                                 ICRNL | IXON | IXOFF);
-    active.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    active.raw.c_cflag |= CS8;
-    active.raw.c_cc[VMIN] = 1;
-    active.raw.c_cc[VTIME] = 0;
-  }
-  append(active.enter, active.enterLength, sizeof active.enter, baseEnter);
-  append(active.leave, active.leaveLength, sizeof active.leave, baseLeave);
-  pending = 0;
-  resized = 0;
-  for (int s : terminatingSignals) install(s, onTerminate);
-  for (int s : fatalSignals) install(s, onFatal);
-  install(SIGWINCH, onResize);
-  install(SIGTSTP, onStop);
-  install(SIGCONT, onContinue);
-  install(SIGPIPE, SIG_IGN);
   enterTerminal();
 }
 
 TerminalDevice::~TerminalDevice() {
-  SignalBlock block;
-  restoreTerminal();
-  for (int s : terminatingSignals) uninstall(s);
-  for (int s : fatalSignals) uninstall(s);
-  for (int s : otherSignals) uninstall(s);
-  ::close(active.wakeRead);
-  ::close(active.wakeWrite);
-  active.wakeRead = active.wakeWrite = -1;
+  {
+    SignalBlock block;
+    restoreTerminal();
+  }
+  signals_.reset();
 }
 
 void TerminalDevice::addModes(std::string_view enter, std::string_view leave) {
@@ -226,6 +175,7 @@ void TerminalDevice::write(std::string_view bytes) {
   const char* data = bytes.data();
   std::size_t length = bytes.size();
   while (length > 0 && !lost_) {
+    if (SignalHandling::pending() != 0) return;  // the run ends: nothing more to show
     const ssize_t n = ::write(out_, data, length);
     if (n > 0) {
       data += n;
@@ -244,16 +194,12 @@ void TerminalDevice::write(std::string_view bytes) {
 }
 
 bool TerminalDevice::waitInput(int timeoutMs, std::string& bytes) {
-  pollfd fds[2] = {{in_, POLLIN, 0}, {active.wakeRead, POLLIN, 0}};
+  pollfd fds[2] = {{in_, POLLIN, 0}, {SignalHandling::wakeDescriptor(), POLLIN, 0}};
   const nfds_t count = in_ >= 0 && !inputClosed_ ? 2 : 1;
   pollfd* watched = count == 2 ? fds : fds + 1;
   const int ready = poll(watched, count, timeoutMs);
   if (ready <= 0) return false;
-  if (fds[1].revents & POLLIN) {
-    char drain[64];
-    while (::read(active.wakeRead, drain, sizeof drain) > 0) {
-    }
-  }
+  if (fds[1].revents & POLLIN) SignalHandling::drainWake();
   bool got = fds[1].revents != 0;
   if (count == 2 && fds[0].revents != 0) {
     char buffer[4096];
@@ -281,13 +227,11 @@ bool TerminalDevice::size(int& columns, int& rows, int& pixelWidth, int& pixelHe
 }
 
 int TerminalDevice::pendingSignal() {
-  return pending;
+  return SignalHandling::pending();
 }
 
 bool TerminalDevice::takeResized() {
-  if (!resized) return false;
-  resized = 0;
-  return true;
+  return SignalHandling::takeResized();
 }
 
 }  // namespace wayplan

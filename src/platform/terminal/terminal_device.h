@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/signals/signal_handling.h"
 
 namespace wayplan {
 
@@ -52,6 +55,7 @@ class TerminalDevice {
   bool lost_ = false;
   bool inputClosed_ = false;
   std::uint64_t bytesWritten_ = 0;
+  std::optional<SignalHandling> signals_;
 };
 
 }  // namespace wayplan

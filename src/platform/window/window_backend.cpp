@@ -13,31 +13,6 @@ namespace wayplan {
 
 namespace {
 
-// SDL would turn SIGINT and SIGTERM alike into a quit event; we keep which signal came, so that
-// SIGTERM and SIGHUP end the run with 128 + n and SIGINT as the break.
-volatile std::sig_atomic_t pendingSignal = 0;
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previousActions[std::size(endingSignals)];
-
-void onEndingSignal(int signal) {
-  pendingSignal = signal;
-}
-
-void installSignalHandlers() {
-  pendingSignal = 0;
-  for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
-    struct sigaction action {};
-    action.sa_handler = onEndingSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(endingSignals[i], &action, &previousActions[i]);
-  }
-}
-
-void restoreSignalHandlers() {
-  for (std::size_t i = 0; i < std::size(endingSignals); ++i)
-    sigaction(endingSignals[i], &previousActions[i], nullptr);
-}
-
 bool nonEmpty(const char* value) {
   return value != nullptr && *value != '\0';
 }
@@ -71,8 +46,9 @@ bool WindowBackend::start() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  installSignalHandlers();
-  signalsInstalled_ = true;
+  // SDL would turn SIGINT and SIGTERM alike into a quit event; the signals are ours, so that
+  // SIGTERM and SIGHUP end the run with 128 + n and SIGINT as the break.
+  signals_.emplace();
   int width = options_.width;
   int height = options_.height;
   if (width <= 0 || height <= 0) {
@@ -103,7 +79,7 @@ WindowBackend::~WindowBackend() {
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
-  if (signalsInstalled_) restoreSignalHandlers();
+  signals_.reset();
 }
 
 void WindowBackend::readRefreshRate() {
@@ -122,8 +98,7 @@ GraphicsSize WindowBackend::graphicsSize() {
 // ---- Signals ------------------------------------------------------------------------------
 
 void WindowBackend::takeSignal() {
-  if (const int signal = pendingSignal) {
-    pendingSignal = 0;
+  if (const int signal = SignalHandling::pending(); signal != 0 && signalCode_ == 0) {
     signalCode_ = signal;
     breakRequested_ = true;
   }

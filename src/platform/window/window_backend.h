@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/scripted/script.h"
 #include "platform/scripted/script_player.h"
+#include "platform/signals/signal_handling.h"
 #include "platform/window/window_frame.h"
 
 struct SDL_Window;
@@ -143,7 +144,7 @@ class WindowBackend : public Backend {
   std::deque<KeyInput> keys_;
   bool breakRequested_ = false;
   int signalCode_ = 0;  // the signal that asked for the end, 0 for the user's break
-  bool signalsInstalled_ = false;
+  std::optional<SignalHandling> signals_;
 
   bool graphics_ = false;
   int pictureWidth_ = window::textPictureWidth, pictureHeight_ = window::textPictureHeight;
