@@ -104,6 +104,11 @@ int main(int argc, char** argv) {
     SystemClock clock;
     SpoolerPrinter printer;
     Session session(*backend, files, clock, printer);
+    // Ctrl-C and the signals end the wait for a spooler that does not return.
+    printer.whileWaiting([&backend, &session] {
+      backend->pause(session.machine(), SpoolerPrinter::stepMs);
+      if (backend->breakPending()) throw ProgramEnd{backend->breakCode(), {}};
+    });
     // Caught here, not left to terminate: the unwinding closes the files and restores the
     // terminal.
     try {

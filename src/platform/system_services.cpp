@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/program_end.h"
+#include "platform/signals/signal_handling.h"
+
 extern char** environ;
 
 namespace wayplan {
@@ -34,10 +37,13 @@ bool SpoolerPrinter::printFile(const std::string& fileName) {
         ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) continue;
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+      int status;
+      const pid_t ended = ::waitpid(pid, &status, step_ ? WNOHANG : 0);
+      if (ended == pid || (ended < 0 && errno != EINTR)) return true;
+      if (const int code = SignalHandling::endingCode()) throw ProgramEnd{code, {}};
+      if (step_) step_();
     }
-    return true;
   }
   return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,21 @@ class SystemClock : public Clock {
 };
 
 // Prints through the system's spooler, `lp` or else `lpr`, started directly with the file name
-// as one argument (never through a shell).
+// as one argument (never through a shell), and waits for it to end. A signal that ends the run
+// ends the wait (ProgramEnd); the spooler is then left to finish the job on its own.
 class SpoolerPrinter : public Printer {
  public:
   explicit SpoolerPrinter(std::vector<std::string> programs = {"lp", "lpr"})
       : programs_(std::move(programs)) {}
   bool printFile(const std::string& fileName) override;
+  // Called about every `stepMs` while the spooler runs, to read the keyboard meanwhile; it may
+  // throw ProgramEnd to end the wait. Without it the wait blocks until the spooler ends.
+  void whileWaiting(std::function<void()> step) { step_ = std::move(step); }
+  static constexpr int stepMs = 50;
 
  private:
   std::vector<std::string> programs_;
+  std::function<void()> step_;
 };
 
 }  // namespace wayplan
