@@ -9,6 +9,9 @@
 #include "platform/model/model_surface.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/terminal/frames.h"
+#ifdef WAYPLAN_HAVE_CHAFA
+#include "platform/terminal/chafa/chafa_pictures.h"
+#endif
 #include "platform/terminal/text_map.h"
 #include "platform/terminal/text_overlay.h"
 
@@ -71,10 +74,16 @@ class TextMapTest : public ::testing::Test {
     surface.line(x, 0, x, side);
     surface.line(0, y, side, y);
   }
+  // The picture as the terminal makes it: chafa's symbols where built, else half blocks.
   CellGrid draw(int columns, int rows) {
     layout = textMapLayout(640, 480, columns, rows);
     CellGrid grid(columns, rows);
+#ifdef WAYPLAN_HAVE_CHAFA
+    ChafaPictures pictures;
+    pictures.symbols(machine.raster, layout.surface, grid);
+#else
     halfBlocks(machine.raster, layout.surface, grid);
+#endif
     cursor = drawTextMap(machine.raster, machine.overlay, layout, grid);
     return grid;
   }
@@ -271,30 +280,44 @@ TEST_F(TextMapTest, FrameAndScaleBarLieInsideTheMapAndNothingStraysBelowThePanel
 }
 
 TEST_F(TextMapTest, BothCrossHairLinesShowInEveryCellTheyCrossOverLabelsToo) {
-  drawMarks({{"XKAL", 30, 152, true, 4}, {"Z5D", 211, 161}, {"B3K", 28, 171}});
-  drawFrameAndScale();
-  crossHair(32, 155);
-  for (const Size& s : sizes) {
-    const CellGrid grid = draw(s.columns, s.rows);
-    const CellMap map{machine.raster, layout.surface};
-    const int column = map.column(32), row = map.row(155);
-    const auto onLine = [](const TermCell& cell, char32_t symbol) {
-      return (cell.ch == symbol && cell.fg == 6) || (cell.ch != U' ' && cell.bg == 6);
-    };
-    for (int y = 0; y < layout.mapRows; ++y)
-      if (y != row) {
-        EXPECT_TRUE(onLine(grid.at(column, y), U'\u2502')) << s.name << " row " << y;
+  // Lines at several places, some of them on the edge of a cell.
+  for (const auto& [x, y] : {std::pair{32, 155}, std::pair{118, 183}, std::pair{211, 270}})
+    for (const Size& s : sizes) {
+      SetUp();
+      drawMarks(
+          {{"XKAL", 30, 152, true, 4}, {"Z5D", 211, 161}, {"B3K", 28, 171}, {"V3R", 110, 181}});
+      drawFrameAndScale();
+      crossHair(x, y);
+      const CellGrid grid = draw(s.columns, s.rows);
+      const CellMap map{machine.raster, layout.surface};
+      const int column = map.column(x), row = map.row(y);
+      const auto onLine = [](const TermCell& cell, char32_t symbol) {
+        return (cell.ch == symbol && cell.fg == 6) || (cell.ch != U' ' && cell.bg == 6);
+      };
+      for (int y = 0; y < layout.mapRows; ++y)
+        if (y != row) {
+          EXPECT_TRUE(onLine(grid.at(column, y), U'\u2502')) << s.name << " row " << y;
+        }
+      for (int x = 0; x < layout.mapColumns; ++x)
+        if (x != column) {
+          EXPECT_TRUE(onLine(grid.at(x, row), U'\u2500')) << s.name << " column " << x << "\n"
+                                                          << rowText(grid, row);
+        }
+      EXPECT_TRUE(onLine(grid.at(column, row), U'\u253C')) << s.name;
+      // No piece of a line in the cells beside it.
+      const auto piece = [](char32_t ch) { return ch >= U'\u2580' && ch <= U'\u259F'; };
+      for (int y = 0; y < layout.mapRows; ++y) {
+        EXPECT_FALSE(piece(grid.at(column - 1, y).ch)) << s.name << " row " << y;
+        EXPECT_FALSE(piece(grid.at(column + 1, y).ch)) << s.name << " row " << y;
       }
-    for (int x = 0; x < layout.mapColumns; ++x)
-      if (x != column) {
-        EXPECT_TRUE(onLine(grid.at(x, row), U'\u2500')) << s.name << " column " << x << "\n"
-                                                        << rowText(grid, row);
+      for (int x = 0; x < layout.mapColumns; ++x) {
+        EXPECT_FALSE(piece(grid.at(x, row - 1).ch)) << s.name << " column " << x;
+        EXPECT_FALSE(piece(grid.at(x, row + 1).ch)) << s.name << " column " << x;
       }
-    EXPECT_TRUE(onLine(grid.at(column, row), U'\u253C')) << s.name;
-    // The labels the lines pass over stay readable.
-    for (const char* ident : {"XKAL", "Z5D", "B3K"})
-      EXPECT_EQ(find(grid, ident).size(), 1u) << s.name << ": " << ident;
-  }
+      // The labels the lines pass over stay readable.
+      for (const char* ident : {"XKAL", "Z5D", "B3K", "V3R"})
+        EXPECT_EQ(find(grid, ident).size(), 1u) << s.name << ": " << ident;
+    }
 }
 
 TEST_F(TextMapTest, TheCurrentMarksLabelIsReversedAndFollowsTheOverlay) {
@@ -322,7 +345,13 @@ TEST_F(TextMapTest, TheCurrentMarksLabelIsReversedAndFollowsTheOverlay) {
     EXPECT_FALSE(reversed(grid, "V3R")) << s.name << ": the highlight moved on";
     EXPECT_TRUE(reversed(grid, "N6M")) << s.name;
     markCurrent("EDG", 3, 300);
-    EXPECT_TRUE(reversed(draw(s.columns, s.rows), "EDG")) << s.name << ": a mark without label";
+    EXPECT_TRUE(reversed(draw(s.columns, s.rows), "EDG")) << s.name << ": a label not drawn";
+    machine.overlay.label.clear();
+    grid = draw(s.columns, s.rows);
+    const CellMap map{machine.raster, layout.surface};
+    // (Inside the frame: the dot's own column is the frame's.)
+    EXPECT_EQ(grid.at(std::max(map.column(3), 1), map.row(300)), (TermCell{U'\u2022', 15, 1}))
+        << s.name << ": a mark without label has its dot reversed";
     machine.overlay.markShown = false;
     grid = draw(s.columns, s.rows);
     for (const Mark& m : marks) EXPECT_FALSE(reversed(grid, m.ident)) << s.name << ": cleared";

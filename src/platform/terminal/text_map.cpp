@@ -86,7 +86,11 @@ class TextMap {
     grid_.at(column, row) = TermCell{symbol, color, map_.background(column, row, color)};
   }
   bool spanFree(int start, int length, int row) const;
-  bool onlyBackgroundBeside(int column, int row, int dotX, int dotY) const;
+  // Whether the cell, with the pixels around it that a shrunk picture may show in it, holds
+  // nothing but the background besides the pixels `excluded` tells.
+  template <typename Excluded>
+  bool onlyBackgroundBut(int column, int row, Excluded excluded) const;
+  void blank(int column, int row);
   // Most columns and rows are told from a full line by a few of their pixels.
   template <typename PixelAt>
   bool sampledFull(PixelAt pixelAt, std::uint8_t color) const {
@@ -178,21 +182,26 @@ void TextMap::drawDots() {
            {std::pair{map_.column(x + 1), row}, std::pair{column, map_.row(y + 1)},
             std::pair{map_.column(x + 1), map_.row(y + 1)}})
         if ((nextColumn != column || nextRow != row) && inMap(nextColumn, nextRow) &&
-            onlyBackgroundBeside(nextColumn, nextRow, x, y))
-          grid_.at(nextColumn, nextRow) = TermCell{U' ', static_cast<std::uint8_t>(mapBackground_),
-                                                   static_cast<std::uint8_t>(mapBackground_)};
+            onlyBackgroundBut(nextColumn, nextRow, [x, y](int px, int py) {
+              return px >= x && px <= x + 1 && py >= y && py <= y + 1;
+            }))
+          blank(nextColumn, nextRow);
     }
 }
 
-bool TextMap::onlyBackgroundBeside(int column, int row, int dotX, int dotY) const {
+template <typename Excluded>
+bool TextMap::onlyBackgroundBut(int column, int row, Excluded excluded) const {
   int x0, y0, x1, y1;
   map_.pixels(column, row, x0, y0, x1, y1);
   for (int y = std::max(y0 - 1, 0); y < std::min(y1 + 1, raster_.height); ++y)
-    for (int x = std::max(x0 - 1, 0); x < std::min(x1 + 1, raster_.width); ++x) {
-      const bool dot = x >= dotX && x <= dotX + 1 && y >= dotY && y <= dotY + 1;
-      if (!dot && raster_.at(x, y) != mapBackground_) return false;
-    }
+    for (int x = std::max(x0 - 1, 0); x < std::min(x1 + 1, raster_.width); ++x)
+      if (!excluded(x, y) && raster_.at(x, y) != mapBackground_) return false;
   return true;
+}
+
+void TextMap::blank(int column, int row) {
+  grid_.at(column, row) = TermCell{U' ', static_cast<std::uint8_t>(mapBackground_),
+                                   static_cast<std::uint8_t>(mapBackground_)};
 }
 
 void TextMap::drawScaleBar() {
@@ -313,10 +322,34 @@ void TextMap::crossCell(int column, int row, char32_t symbol, std::uint8_t color
 void TextMap::drawCrossHair() {
   // The lines of the cross-hair run across the whole map; the frame's own sides are left out.
   std::uint8_t color = 0;
+  std::vector<int> xs, ys;
   for (int x = 1; x < side_; ++x)
-    if (fullColumn(x, color)) verticals_.emplace_back(map_.column(x), color);
+    if (fullColumn(x, color)) {
+      verticals_.emplace_back(map_.column(x), color);
+      xs.push_back(x);
+    }
   for (int y = 1; y < side_; ++y)
-    if (fullRow(y, color)) horizontals_.emplace_back(map_.row(y), color);
+    if (fullRow(y, color)) {
+      horizontals_.emplace_back(map_.row(y), color);
+      ys.push_back(y);
+    }
+  // A shrunk picture may show a line in the cells beside its own too.
+  const auto onLine = [&](int px, int py) {
+    return std::find(xs.begin(), xs.end(), px) != xs.end() ||
+           std::find(ys.begin(), ys.end(), py) != ys.end();
+  };
+  for (const int x : xs)
+    for (const int beside : {map_.column(x - 1), map_.column(x + 1)})
+      for (int row = 0; row < layout_.mapRows; ++row)
+        if (beside != map_.column(x) && inMap(beside, row) && owners_.at(beside, row) == -1 &&
+            onlyBackgroundBut(beside, row, onLine))
+          blank(beside, row);
+  for (const int y : ys)
+    for (const int beside : {map_.row(y - 1), map_.row(y + 1)})
+      for (int column = 0; column < layout_.mapColumns; ++column)
+        if (beside != map_.row(y) && inMap(column, beside) && owners_.at(column, beside) == -1 &&
+            onlyBackgroundBut(column, beside, onLine))
+          blank(column, beside);
   for (const auto& [column, lineColor] : verticals_)
     for (int row = 0; row < layout_.mapRows; ++row) crossCell(column, row, verticalLine, lineColor);
   for (const auto& [row, lineColor] : horizontals_)
@@ -331,7 +364,12 @@ void TextMap::highlightCurrentMark(const OverlayState& overlay) {
   if (!overlay.markShown) return;
   std::string_view label = overlay.label;
   while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
-  if (label.empty()) return;
+  if (label.empty()) {  // a mark the map gives no label: its dot, kept inside the frame
+    const int column = std::clamp(map_.column(overlay.markX), 1, layout_.mapColumns - 2);
+    const int row = std::clamp(map_.row(overlay.markY), 1, layout_.mapRows - 2);
+    grid_.at(column, row) = TermCell{bullet, highlightText, 1};
+    return;
+  }
   for (const int i : mapRuns_) {
     const TextRun& r = run(i);
     const Placement& at = placed_[static_cast<std::size_t>(i)];
