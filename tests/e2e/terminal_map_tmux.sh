@@ -2,8 +2,9 @@
 # The demo map in a real terminal (tmux) at 80 x 25, 120 x 40 and 200 x 60 with the defaults:
 # every line of the split panel and of the pick panel stands whole on the screen, with no letter
 # glued before or after it, and so do the map's labels (but the start's, which the panel's first
-# line holds too); under a locale that is not UTF-8 the lines come in the terminal's line-drawing
-# set.
+# line holds too); the label of the mark that <CR> would pick is reversed and follows the steps
+# and the typed ID; under a locale that is not UTF-8 the lines come in the terminal's
+# line-drawing set.
 set -uo pipefail
 
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
@@ -70,6 +71,48 @@ for text in sys.argv[1:]:
   [ -z "$problems" ] || fail "$problems"
 }
 
+# The texts on screen in bright white on blue or red: the current mark's label, reversed.
+highlighted() {
+  tm capture-pane -p -e -t t | python3 -c '
+import re, sys
+found = []
+for line in sys.stdin.read().split("\n"):
+    fg = bg = None
+    text = ""
+    for part in re.split("(\x1b\\[[0-9;]*m)", line):
+        if part.startswith("\x1b["):
+            for code in [int(c) if c else 0 for c in part[2:-1].split(";")]:
+                if code == 0: fg = bg = None
+                elif 30 <= code <= 37 or 90 <= code <= 97 or code == 39: fg = code
+                elif 40 <= code <= 47 or 100 <= code <= 107 or code == 49: bg = code
+            continue
+        for ch in part:
+            if fg == 97 and bg in (41, 44):
+                text += ch
+            elif text:
+                found.append(text)
+                text = ""
+    if text:
+        found.append(text)
+print(" ".join(found))'
+}
+
+# Waits until the highlighted texts are EXPECTED (up to 5 seconds).
+wait_highlight() {  # EXPECTED
+  local shown i
+  for ((i = 0; i < 100; i++)); do
+    shown=$(highlighted)
+    [ "$shown" = "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "highlighted '$shown', expected '$1'"
+}
+
+keys() {  # KEY COUNT
+  local i
+  for ((i = 0; i < $2; i++)); do tm send-keys -t t "$1"; done
+}
+
 split_panel=("The route starts at XKAL." "You can split the route" "starting from the Depar-"
   "ture airport into as many" "parts as you desire." "You can then design the"
   "route map by map, until" "you reach the Destination." "Split Map (Y/N)?" "Bytes free"
@@ -77,6 +120,9 @@ split_panel=("The route starts at XKAL." "You can split the route" "starting fro
 pick_panel=("The route starts at XKAL." "Localize the respective" "next waypoint with the"
   "Mouse cursor and press" "the left button." "Use the right Mouse" "button as switch for"
   "viewing the range of" "the respective VOR." "Leave map by pressing" "both Mouse buttons.")
+keyboard_panel=("The route starts at XKAL." "Localize the respective" "next waypoint with the"
+  "Cursor keys and then" "press <CR>." "Use the Space bar as" "switch for viewing the"
+  "range of the respective" "VOR." "Leave map by pressing" "the <#> key.")
 labels=(XMOR V3R N6M S1D T1K B3K Z5D T5W B9F H1N S5K A6Z)
 
 for size in 80x25 120x40 200x60; do
@@ -88,6 +134,22 @@ for size in 80x25 120x40 200x60; do
   wait_for "Mouse cursor and press" || continue
   lines_whole "${pick_panel[@]}"
   lines_whole "${labels[@]}"
+  [ -z "$(highlighted)" ] || fail "a highlight before the first step: $(highlighted)"
+  # The demo route's first legs with the cursor keys (they switch from the mouse): the label of
+  # the mark that <CR> would pick carries the highlight, and only that one.
+  keys Right 3
+  keys Down 6
+  wait_highlight V3R
+  tm send-keys -t t Enter
+  keys Right 5
+  keys Down 6
+  wait_highlight N6M
+  # The ID entry beside the panel, the typed letters upper-cased.
+  tm send-keys -t t / s 1
+  wait_for "ID: S1___" 5 && lines_whole "${keyboard_panel[@]}"
+  tm send-keys -t t a Enter
+  wait_highlight S1A
+  screen_has "ID: " && fail "the entry stays open after a pick"
   tm send-keys -t t C-c
   wait_end "$dir" 255
 done
