@@ -269,6 +269,44 @@ if start_map "$dir" 100 30; then
   wait_end "$dir" 143
 fi
 
+# A pane's title starts as the host name; nothing the program sends or asks may change it (an
+# APC string, such as the kitty graphics query, would become the title under tmux).
+title_is_unchanged() {  # WHEN
+  local title host
+  title=$(tm display-message -p -t t '#{pane_title}')
+  host=$(tm display-message -p -t t '#{host}')
+  [ "$title" = "$host" ] || fail "$1: the pane title is '$title', not '$host'"
+}
+# Kitty pictures go through tmux's passthrough (off by default, then dropped): the map is then
+# known only as the selection screen gone.
+wait_for_map_picture() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    screen_has "Destination Airport ID" || return 0
+    sleep 0.05
+  done
+  fail "the selection screen stayed"
+  return 1
+}
+for graphics in "" WAYPLAN_GRAPHICS=text WAYPLAN_GRAPHICS=kitty; do
+  case_name="pane title at start and exit ${graphics:-with the defaults}"
+  dir=$(world_dir "title${graphics#*=}")
+  if [ "$graphics" = WAYPLAN_GRAPHICS=kitty ]; then
+    start "$dir" 80 25 $graphics
+    wait_for "Departure Airport ID" || continue
+    tm send-keys -t t aaa Enter
+    wait_for "Destination Airport ID" || continue
+    tm send-keys -t t bbb Enter
+    wait_for_map_picture || continue
+  else
+    start_map "$dir" 80 25 $graphics || continue
+  fi
+  title_is_unchanged "after the start"
+  tm send-keys -t t C-c
+  wait_end "$dir" 255
+  title_is_unchanged "after the exit"
+done
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
