@@ -5,9 +5,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -26,6 +29,25 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::MiniTerminal;
+
+// Waits until thread `tid` sleeps in the kernel, as the back end does in its wait for input, so
+// that what the caller does next reaches it during the wait.
+void waitUntilSleeping(pid_t tid) {
+  const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
+  for (int i = 0; i < 10000; ++i) {
+    std::ifstream stat(path);
+    std::string text;
+    std::getline(stat, text);
+    const std::size_t name = text.rfind(')');
+    if (name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S') return;
+    std::this_thread::sleep_for(1ms);
+  }
+  ADD_FAILURE() << "thread " << tid << " never waited";
+}
+
+pid_t threadId() {
+  return static_cast<pid_t>(syscall(SYS_gettid));
+}
 
 // A pseudo terminal: the back end works on the slave side, the test plays the terminal on the
 // master side and reads what arrives into a MiniTerminal.
@@ -107,6 +129,16 @@ class TerminalBackendTest : public ::testing::Test {
       ASSERT_TRUE(screen_.feed(std::string_view(buffer, static_cast<std::size_t>(n))))
           << screen_.error;
     }
+  }
+  // Reads the output until the screen shows `text`; false when it does not within 10 seconds.
+  bool waitUntilShown(std::string_view text) {
+    for (int i = 0; i < 10000; ++i) {
+      drain();
+      if (screen_.contains(text)) return true;
+      pollfd output{master_, POLLIN, 0};
+      poll(&output, 1, 1);
+    }
+    return false;
   }
   void typeAhead(std::string_view bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -204,9 +236,10 @@ TEST_F(TerminalBackendTest, CtrlCTypedDuringOutputEndsTheProgramAtTheNextOutput)
   start();
   console_->write("scanning");
   type("x\x03");
-  std::this_thread::sleep_for(30ms);  // the next write draws a frame and reads the input
+  // The input is read with the next frame, which comes within a frame's time.
+  const auto end = std::chrono::steady_clock::now() + 5s;
   EXPECT_EQ(endCode([&] {
-              for (int i = 0; i < 3; ++i) console_->write(".");
+              while (std::chrono::steady_clock::now() < end) console_->write(".");
             }),
             exitBreak);
 }
@@ -232,8 +265,9 @@ TEST_F(TerminalBackendTest, TerminatingSignalsEndTheRunWithTheirExitCode) {
     start();
     int code = -1;
     if (c.inKeyWait) {
+      const pid_t waiting = threadId();
       std::thread sender([&] {
-        std::this_thread::sleep_for(50ms);
+        waitUntilSleeping(waiting);
         kill(getpid(), c.signal);
       });
       code = endCode([&] { console_->readKey(); });
@@ -250,8 +284,9 @@ TEST_F(TerminalBackendTest, TerminatingSignalsEndTheRunWithTheirExitCode) {
 
 TEST_F(TerminalBackendTest, ASignalCutsAPauseShort) {
   start();
+  const pid_t waiting = threadId();
   std::thread sender([&] {
-    std::this_thread::sleep_for(50ms);
+    waitUntilSleeping(waiting);
     kill(getpid(), SIGTERM);
   });
   console_->delay(600000);  // would hang the test if the signal did not end it
@@ -267,14 +302,14 @@ TEST_F(TerminalBackendTest, ASmallTerminalAsksToGrowAndTheProgramGoesOnWhenItHas
   EXPECT_EQ(console_->readKey(), 'a');
   resize(60, 20);
   type("b");  // typed blind: dropped
+  const pid_t waiting = threadId();
   std::thread grow([&] {
-    std::this_thread::sleep_for(100ms);
-    resize(80, 25);
-    std::this_thread::sleep_for(50ms);
+    // While small, the request shows; the key wait goes on.
+    waitUntilShown("at least 80 x 25");
+    waitUntilSleeping(waiting);
+    resize(80, 25);  // the signal is taken before the key below is written
     typeAhead("c");  // the blocked read takes it at once
   });
-  // While small, the request shows; the key wait goes on.
-  std::this_thread::sleep_for(30ms);
   const int key = console_->readKey();
   grow.join();
   EXPECT_EQ(key, 'c');
@@ -290,9 +325,7 @@ TEST_F(TerminalBackendTest, TheRequestForALargerTerminalShowsWhileItIsSmall) {
   console_->write("hidden");
   type("z");
   std::thread grow([&] {
-    std::this_thread::sleep_for(100ms);
-    drain();
-    EXPECT_TRUE(screen_.contains("at least 80 x 25"));
+    EXPECT_TRUE(waitUntilShown("at least 80 x 25"));
     EXPECT_FALSE(screen_.contains("hidden"));
     resize(80, 25);
     typeAhead("y");  // the blocked read takes it at once
@@ -615,7 +648,8 @@ TEST_F(TerminalBackendTest, KittyImagesGoOnlyWhenTheSurfaceChangedAndLeaveWithGr
   };
   showSurface();
   backend_->present(machine_);
-  std::this_thread::sleep_for(40ms);
+  type("k");
+  backend_->waitKey(machine_);  // drawn by now, whatever the frame's time
   backend_->present(machine_);  // nothing changed
   type("k");
   backend_->waitKey(machine_);
