@@ -504,7 +504,9 @@ TextMapLayout textMapLayout(int surfaceWidth, int surfaceHeight, int columns, in
 
 TermCursor drawTextMap(const Raster& raster, const OverlayState& overlay,
                        const TextMapLayout& layout, CellGrid& grid) {
-  if (raster.width <= layout.mapSide || raster.height <= layout.mapSide) return {};
+  if (raster.width <= layout.mapSide || raster.height <= layout.mapSide || layout.mapColumns < 3 ||
+      layout.mapRows < 3)
+    return {};
   TextMap map(raster, layout, grid);
   map.clearOutsideTheMap();
   map.clearStrokesOfLabels();
