@@ -383,5 +383,44 @@ TEST_F(TextMapTest, TheIdEntryShowsBesideThePanelWithTheCursorAtItsEnd) {
   }
 }
 
+TEST_F(TextMapTest, AnOverlayFarOffTheMapStaysInsideItsFrame) {
+  drawMarks({{"V3R", 118, 183}});
+  drawFrameAndScale();
+  drawPanel();
+  const struct {
+    const char* name;
+    int x, y, labelLeft, labelTop;
+    const char* label;
+  } cases[] = {
+      {"left and below", -500, 9000, -520, 9002, "FAR"},
+      {"right and above", 642, -40, 640, -38, "OFFMAP"},
+      {"no label off the map", 642, 482, 0, 0, ""},
+  };
+  for (const Size& s : sizes)
+    for (const auto& c : cases) {
+      machine.overlay = {};
+      machine.overlay.markShown = true;
+      machine.overlay.markX = c.x;
+      machine.overlay.markY = c.y;
+      machine.overlay.label = c.label;
+      machine.overlay.labelLeft = c.labelLeft;
+      machine.overlay.labelTop = c.labelTop;
+      machine.overlay.entryOpen = true;
+      machine.overlay.entryText = "LONGER THAN ANY ID";
+      const CellGrid grid = draw(s.columns, s.rows);
+      int reversed = 0;
+      for (int y = 0; y < grid.height; ++y)
+        for (int x = 0; x < grid.width; ++x)
+          if (grid.at(x, y).fg == 15 && grid.at(x, y).bg == 1 && x < layout.mapColumns) {
+            ++reversed;
+            EXPECT_GT(x, 0) << s.name << ": " << c.name;
+            EXPECT_LT(x, layout.mapColumns - 1) << s.name << ": " << c.name;
+          }
+      const int expected = *c.label ? static_cast<int>(std::string_view(c.label).size()) : 1;
+      EXPECT_EQ(reversed, expected) << s.name << ": " << c.name;
+      EXPECT_LE(cursor.x, grid.width - 1) << s.name << ": " << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace wayplan
