@@ -80,12 +80,14 @@ void onEnding(int signal) {
   errno = saved;
 }
 
-void onFatal(int signal) {
+void onFatal(int signal, siginfo_t* info, void*) {
   leaveTerminal();
-  // The handler before ours when there was one (a sanitizer's report), else the default action.
+  // A fault the kernel raised goes on to the handler before ours when there was one (a
+  // sanitizer's report); a signal sent by a process takes its default action.
   struct sigaction then = previous[signal];
+  const bool fault = info != nullptr && info->si_code > 0;
   const bool handler =
-      replaced[signal] &&
+      fault && replaced[signal] &&
       ((then.sa_flags & SA_SIGINFO) ? then.sa_sigaction != nullptr
                                     : then.sa_handler != SIG_DFL && then.sa_handler != SIG_IGN);
   if (!handler) {
@@ -94,9 +96,8 @@ void onFatal(int signal) {
     sigemptyset(&then.sa_mask);
   }
   ::sigaction(signal, &then, nullptr);
-  // Taken as soon as this handler returns; a fault raised by an instruction is also raised
-  // again by it.
-  ::raise(signal);
+  // Taken as soon as this handler returns; the instruction that faulted faults again.
+  if (!fault) ::raise(signal);
 }
 
 // Reads the parent of `pid` from /proc: open, read and close only, so a handler may call it.
@@ -170,9 +171,15 @@ void onResize(int) {
   errno = saved;
 }
 
-void install(int signal, void (*handler)(int), int flags) {
+void install(int signal, void (*handler)(int), int flags,
+             void (*withInfo)(int, siginfo_t*, void*) = nullptr) {
   struct sigaction action {};
-  action.sa_handler = handler;
+  if (withInfo) {
+    action.sa_sigaction = withInfo;
+    flags |= SA_SIGINFO;
+  } else {
+    action.sa_handler = handler;
+  }
   sigemptyset(&action.sa_mask);
   for (int s : endingSignals) sigaddset(&action.sa_mask, s);
   sigaddset(&action.sa_mask, SIGWINCH);
@@ -210,8 +217,8 @@ SignalHandling::SignalHandling(TerminalHooks terminal) {
   // Without SA_RESTART: a write to a terminal that does not read, or a wait for a child, ends
   // with EINTR so the program can end itself.
   for (int s : endingSignals) install(s, onEnding, 0);
-  for (int s : fatalSignals) install(s, onFatal, SA_ONSTACK);
-  for (int s = SIGRTMIN; s <= SIGRTMAX && s < signalCount; ++s) install(s, onFatal, 0);
+  for (int s : fatalSignals) install(s, nullptr, SA_ONSTACK, onFatal);
+  for (int s = SIGRTMIN; s <= SIGRTMAX && s < signalCount; ++s) install(s, nullptr, 0, onFatal);
   for (int s : ignoredSignals) install(s, SIG_IGN, 0);
   install(SIGWINCH, onResize, SA_RESTART);
   install(SIGCONT, onContinue, SA_RESTART);
