@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Signals sent to wayplan in a window (on Xvfb, started here) at the selection screen: SIGTERM and
+# SIGHUP end the run with 128 + n and SIGINT with the break (255); every other signal whose
+# default action ends the process ends it so; SIGXFSZ is ignored and the run goes on. The files
+# are untouched in every case.
+set -uo pipefail
+build=${WAYPLAN_BUILD_DIR:?}
+source=${WAYPLAN_SOURCE_DIR:?}
+wayplan="$build/wayplan"
+tests="$build/tests/wayplan_tests"
+world="$source/tests/reliability/world"
+[ -x "$wayplan" ] && [ -x "$tests" ] || { echo "not built"; exit 77; }
+command -v Xvfb >/dev/null || { echo "Xvfb is not installed"; exit 77; }
+if ! "$tests" --gtest_list_tests --gtest_filter='WindowDisplay.*' | grep -q '^  '; then
+  echo "built without the window"
+  exit 77
+fi
+
+work=$(mktemp -d)
+xvfb=""
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")" SDL_AUDIODRIVER=dummy
+
+failures=0
+fail() {
+  echo "FAIL [$case_name]: $*"
+  failures=$((failures + 1))
+}
+
+old_log=$'01/01/2000, 10:00\r\nthe report of an earlier run\r\n'
+
+# The handlers are in place (SIGUSR1 is caught) once the window is open.
+window_ready() {  # PID
+  local i caught
+  for ((i = 0; i < 200; i++)); do
+    caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null)
+    [ -n "$caught" ] && (((0x$caught >> ($(kill -l USR1) - 1)) & 1)) && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+ends_with() {  # PID EXPECTED-CODE
+  local pid=$1 expected=$2 i
+  for ((i = 0; i < 200; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "did not end"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  local code=$?
+  [ "$code" = "$expected" ] || fail "exit code $code, expected $expected: $(head -c 2000 "$dir/out")"
+  [ "$(cat "$dir/wayplan.log"; printf x)" = "${old_log}x" ] || fail "the log changed"
+}
+
+run() {  # SIGNAL...: each signal in turn; the last one ends the run
+  dir=$work/${case_name// /-}
+  mkdir -p "$dir"
+  cp "$world/wayplan.cfg" "$world/airports.txt" "$world/scenery.bgl" "$dir/"
+  printf '%s' "$old_log" >"$dir/wayplan.log"
+  (cd "$dir" && ulimit -c 0 && exec "$wayplan" </dev/null >"$dir/out" 2>&1) &
+  pid=$!
+  window_ready "$pid" || { fail "the window did not open"; kill -KILL "$pid"; wait "$pid"; return 1; }
+}
+
+for signal in TERM HUP INT USR1 USR2 ALRM XCPU PROF VTALRM TRAP SYS SEGV BUS FPE ILL ABRT; do
+  case_name="$signal in the window"
+  case $signal in
+    TERM | HUP) expected=$((128 + $(kill -l "$signal"))) ;;
+    INT) expected=255 ;;
+    *) expected=$((128 + $(kill -l "$signal"))) ;;
+  esac
+  run || continue
+  kill -s "$signal" "$pid"
+  ends_with "$pid" "$expected"
+done
+
+case_name="XFSZ in the window"
+if run; then
+  kill -s XFSZ "$pid"
+  sleep 0.3
+  kill -0 "$pid" 2>/dev/null || fail "ended on SIGXFSZ"
+  kill -s TERM "$pid"
+  ends_with "$pid" 143
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "all window signal cases passed"
