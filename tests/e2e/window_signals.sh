@@ -36,12 +36,20 @@ fail() {
 
 old_log=$'01/01/2000, 10:00\r\nthe report of an earlier run\r\n'
 
-# The handlers are in place (SIGUSR1 is caught) once the window is open.
+# The handlers are in place once SIGTERM and SIGUSR1 are caught and SIGXFSZ is ignored; the
+# window opens before they are installed.
+has_bit() {  # MASK SIGNAL
+  (((0x$1 >> ($(kill -l "$2") - 1)) & 1))
+}
 window_ready() {  # PID
-  local i caught
+  local i caught ignored
   for ((i = 0; i < 200; i++)); do
     caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null)
-    [ -n "$caught" ] && (((0x$caught >> ($(kill -l USR1) - 1)) & 1)) && return 0
+    ignored=$(awk '/^SigIgn:/ {print $2}' "/proc/$1/status" 2>/dev/null)
+    if [ -n "$caught" ] && has_bit "$caught" TERM && has_bit "$caught" USR1 &&
+      has_bit "$ignored" XFSZ; then
+      return 0
+    fi
     sleep 0.05
   done
   return 1

@@ -216,10 +216,12 @@ SignalHandling::SignalHandling(TerminalHooks terminal) {
   }
   // Without SA_RESTART: a write to a terminal that does not read, or a wait for a child, ends
   // with EINTR so the program can end itself.
+  // Blocked here on this thread only: a thread the window's library started may take one of
+  // these meanwhile, so the ignored ones come first.
+  for (int s : ignoredSignals) install(s, SIG_IGN, 0);
   for (int s : endingSignals) install(s, onEnding, 0);
   for (int s : fatalSignals) install(s, nullptr, SA_ONSTACK, onFatal);
   for (int s = SIGRTMIN; s <= SIGRTMAX && s < signalCount; ++s) install(s, nullptr, 0, onFatal);
-  for (int s : ignoredSignals) install(s, SIG_IGN, 0);
   install(SIGWINCH, onResize, SA_RESTART);
   install(SIGCONT, onContinue, SA_RESTART);
   install(SIGTSTP, onStop, SA_RESTART);
