@@ -202,11 +202,10 @@ class MapPicking {
     py_ = y;
   }
   void rangeCircle(const ScreenMark& mark) {
-    const Drawing circle{true,        mark.x, mark.y,
-                         mark.radius, 0,      rangeToggle_ ? colourBackground : colourCircle};
-    surface_.setColor(circle.colour);
-    surface_.circle(circle.x1, circle.y1, circle.x2);
-    remember(circle);
+    const int colour = rangeToggle_ ? colourBackground : colourCircle;
+    surface_.setColor(colour);
+    surface_.circle(mark.x, mark.y, mark.radius);
+    remember({true, mark.x, mark.y, mark.radius, 0, colour});
   }
 
   // ---- Backspace: the last pick of this map taken back, the map drawn again without it
@@ -300,20 +299,7 @@ class MapPicking {
     appendStartPicks(px_, py_, 6);
     for (;;) {
       if (console_.keyPressed()) {
-        const MapKey key = readMapKey(console_);
-        if (key.code == '#') return;
-        if (key.code == keyEnter || key.code == ' ' || isCursorKey(key)) {
-          switchToKeyboard();
-          if (keyboardKey(key) == Outcome::leave) return;
-          keyboardLoop(Outcome::stay);
-          return;
-        }
-        if (key.code == keyBackspace) takeBack();
-        if (key.code == keyIdEntry)
-          if (const ScreenMark* mark = readIdEntry()) {
-            moveMousePointer(mouse_, mark->x, mark->y);
-            leftClick(mark->x, mark->y);
-          }
+        if (mouseLoopKey(readMapKey(console_)) == Outcome::leave) return;
         continue;
       }
       const MouseReading reading = readMouse(mouse_);
@@ -329,6 +315,23 @@ class MapPicking {
       if (reading.buttons == 1) leftClick(reading.x, reading.y);
       if (reading.buttons == 2) rightClick(reading.x, reading.y);
     }
+  }
+  // A key typed while the mouse is in use; a key that hands the map over to the cross-hair
+  // leaves the mouse loop for the keyboard loop, which then ends the map.
+  Outcome mouseLoopKey(const MapKey& key) {
+    if (key.code == '#') return Outcome::leave;
+    if (key.code == keyEnter || key.code == ' ' || isCursorKey(key)) {
+      switchToKeyboard();
+      keyboardLoop(keyboardKey(key));
+      return Outcome::leave;
+    }
+    if (key.code == keyBackspace) takeBack();
+    if (key.code == keyIdEntry)
+      if (const ScreenMark* mark = readIdEntry()) {
+        moveMousePointer(mouse_, mark->x, mark->y);
+        leftClick(mark->x, mark->y);
+      }
+    return Outcome::stay;
   }
   void leftClick(int mx, int my) {
     clicked_ = true;
