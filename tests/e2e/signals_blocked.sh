@@ -3,7 +3,9 @@
 # waiting for room: SIGTERM, SIGINT and SIGHUP end the run with 143, 255 and 129, the terminal
 # modes put back and the alternate screen left. In tmux, while a spooler that never returns is
 # waited for after the print question: SIGTERM, SIGINT and Ctrl-C end the run (143, 255, 255),
-# the terminal restored, the files with the whole report; the spooler is left to finish.
+# the terminal restored, the files with the whole report; the spooler is left to finish. And a
+# file-size limit (ulimit -f) reached while the log is appended to: run-time error 27 instead of
+# SIGXFSZ, the log exactly as it was, the terminal restored.
 set -uo pipefail
 
 build=${WAYPLAN_BUILD_DIR:?}
@@ -24,6 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 wait_seconds=20
+limit=
 
 if command -v python3 >/dev/null; then
   case_name="stalled terminal"
@@ -52,6 +55,7 @@ start() {
   new_server
   cat >"$dir/wrapper.sh" <<EOF
 cd "$dir"
+${limit:+ulimit -f $limit}
 stty -g >modes-before
 printf 'BEFORE-WAYPLAN\n'
 PATH="$work/bin:\$PATH" WAYPLAN_MOUSE=off "$wayplan" --terminal
@@ -63,8 +67,8 @@ EOF
   tm new-session -d -s t -x 80 -y 25 "bash $dir/wrapper.sh"
 }
 
-# The world's session up to the print question, answered yes: the spooler is started.
-to_spooler() {
+# The world's session through the route listing.
+to_listing_end() {
   wait_for "Departure Airport ID" || return 1
   tm send-keys -t t Enter Right Enter
   wait_for "Split Map (Y/N)?" || return 1
@@ -77,6 +81,11 @@ to_spooler() {
   wait_for "Press any Key..." || return 1
   tm send-keys -t t a
   tm send-keys -t t b
+}
+
+# The session up to the print question, answered yes: the spooler is started.
+to_spooler() {
+  to_listing_end || return 1
   wait_for "Calculate Fuel Estimate (Y/N)?" || return 1
   tm send-keys -t t n Enter
   wait_for "Print Route Information (Y/N)?" || return 1
@@ -111,6 +120,18 @@ for signal in TERM INT C-c; do
   case $log in *"ILS-Navaids at XBEC"*) ;; *) fail "the log lacks the whole report" ;; esac
   kill -0 "${spoolers[-1]}" 2>/dev/null || fail "the spooler was ended"
 done
+
+# 5 blocks of 1024 bytes over an earlier log of 4000 bytes: the record is cut after 1120 bytes.
+case_name="ulimit -f"
+printf -v old_log '01/01/2000, 10:00\r\n%3979s\r\n' ''
+limit=5
+start
+limit=
+if to_listing_end; then
+  wait_end "$dir" 27
+  cmp -s "$dir/modes-before" "$dir/modes-after" || fail "the terminal modes were not restored"
+  [ "$(cat "$dir/wayplan.log"; printf x)" = "${old_log}x" ] || fail "the log changed"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
