@@ -422,5 +422,34 @@ TEST_F(TextMapTest, AnOverlayFarOffTheMapStaysInsideItsFrame) {
     }
 }
 
+TEST(TextMapImages, BelowAnImageTheOverlayIsALineOfText) {
+  const auto line = [](const CellGrid& grid, int y) {
+    std::string text;
+    for (int x = 0; x < grid.width; ++x) appendUtf8(text, grid.at(x, y).ch);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  OverlayState overlay;
+  CellGrid grid(80, 25);
+  EXPECT_FALSE(drawOverlayLine(overlay, 24, grid).visible);
+  EXPECT_EQ(line(grid, 24), "");
+  overlay.markShown = true;
+  overlay.label = "V3R  ";
+  drawOverlayLine(overlay, 24, grid);
+  EXPECT_EQ(line(grid, 24), "Current mark: V3R");
+  EXPECT_EQ(grid.at(14, 24), (TermCell{U'V', 15, 1})) << "the label reversed";
+  overlay.entryOpen = true;
+  overlay.entryText = "S1";
+  grid = CellGrid(80, 25);
+  const TermCursor cursor = drawOverlayLine(overlay, 24, grid);
+  EXPECT_EQ(line(grid, 24), "Current mark: V3R  ID: S1___");
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.x, 25);
+  EXPECT_EQ(cursor.y, 24);
+  CellGrid narrow(10, 2);
+  EXPECT_FALSE(drawOverlayLine(overlay, 1, narrow).visible) << "the entry beyond the edge";
+  EXPECT_EQ(line(narrow, 1), "Current ma");
+  EXPECT_FALSE(drawOverlayLine(overlay, 2, narrow).visible) << "no such row";
+}
+
 }  // namespace
 }  // namespace wayplan

@@ -84,7 +84,12 @@ void TerminalBackend::drawSurface(const Machine& machine) {
     encoder_.encode(grid, drawTextMap(raster, machine.overlay, map, grid), out_);
     return;
   }
-  encoder_.encode(CellGrid(columns_, rows_), TermCursor{}, out_);
+  CellGrid beside(columns_, rows_);
+  // The overlay goes in the row below the image, where it leaves one.
+  const TermCursor cursor = layout.top + layout.rows < rows_
+                                ? drawOverlayLine(machine.overlay, rows_ - 1, beside)
+                                : TermCursor{};
+  encoder_.encode(beside, cursor, out_);
   if (imageShown_ && raster.version == shownRaster_) return;
   appendCursorMove(out_, layout.left, layout.top);
   if (protocol_ == GraphicsProtocol::kitty) {
@@ -100,6 +105,7 @@ void TerminalBackend::drawSurface(const Machine& machine) {
 #endif
   }
   encoder_.forgetCursor();
+  if (cursor.visible) appendCursorMove(out_, cursor.x, cursor.y);  // back at the ID entry
   imageShown_ = true;
   ++images_;
 }

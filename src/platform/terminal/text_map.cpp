@@ -502,6 +502,31 @@ TextMapLayout textMapLayout(int surfaceWidth, int surfaceHeight, int columns, in
   return layout;
 }
 
+TermCursor drawOverlayLine(const OverlayState& overlay, int row, CellGrid& grid) {
+  if (row < 0 || row >= grid.height) return {};
+  int column = 0;
+  const auto put = [&](std::string_view text, std::uint8_t fg, std::uint8_t bg) {
+    for (const char ch : text) {
+      if (column >= grid.width) return;
+      grid.at(column++, row) = TermCell{cp437ToUnicode(static_cast<std::uint8_t>(ch)), fg, bg};
+    }
+  };
+  std::string_view label = overlay.label;
+  while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+  if (overlay.markShown && !label.empty()) {
+    put("Current mark: ", terminalDefaultColor, terminalDefaultColor);
+    put(label, highlightText, 1);
+    put("  ", terminalDefaultColor, terminalDefaultColor);
+  }
+  if (!overlay.entryOpen) return {};
+  put("ID: ", entryText, entryBackground);
+  const int cursorColumn = column + static_cast<int>(overlay.entryText.size());
+  std::string field = overlay.entryText;
+  while (field.size() < 5) field += '_';
+  put(field, entryText, entryBackground);
+  return {cursorColumn < grid.width, std::min(cursorColumn, grid.width - 1), row};
+}
+
 TermCursor drawTextMap(const Raster& raster, const OverlayState& overlay,
                        const TextMapLayout& layout, CellGrid& grid) {
   if (raster.width <= layout.mapSide || raster.height <= layout.mapSide || layout.mapColumns < 3 ||

@@ -29,4 +29,9 @@ TextMapLayout textMapLayout(int surfaceWidth, int surfaceHeight, int columns, in
 TermCursor drawTextMap(const Raster& raster, const OverlayState& overlay,
                        const TextMapLayout& layout, CellGrid& grid);
 
+// For a map shown as an image: what the overlay shows, as a line of text in row `row` of `grid`
+// (a row the image leaves free): the current mark's label reversed, the ID entry after it.
+// Returns where the cursor is to stand.
+TermCursor drawOverlayLine(const OverlayState& overlay, int row, CellGrid& grid);
+
 }  // namespace wayplan
