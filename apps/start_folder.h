@@ -11,12 +11,12 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/backend.h"
+#include "host/posix_files.h"
+#include "host/session.h"
+#include "host/system_services.h"
 #include "platform/console.h"
-#include "platform/posix_files.h"
+#include "platform/model/backend.h"
 #include "platform/program_end.h"
-#include "platform/session.h"
-#include "platform/system_services.h"
 
 #ifndef WAYPLAN_DEMO_FROM_BINDIR
 #define WAYPLAN_DEMO_FROM_BINDIR "../share/wayplan/demo"

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "flow/driver.h"
-#include "platform/posix_files.h"
+#include "driver/driver.h"
+#include "host/posix_files.h"
+#include "host/session.h"
+#include "host/system_services.h"
+#include "host/window_choice.h"
 #include "platform/program_end.h"
-#include "platform/session.h"
-#include "platform/system_services.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/terminal_backend.h"
-#include "platform/window_choice.h"
 #include "start_folder.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <optional>
 #include <sstream>
 
-#include "flow/driver.h"
-#include "platform/posix_files.h"
+#include "driver/driver.h"
+#include "host/posix_files.h"
+#include "host/session.h"
+#include "host/system_services.h"
 #include "platform/program_end.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/session.h"
-#include "platform/system_services.h"
 
 int main(int argc, char** argv) {
   using namespace wayplan;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/scan_listing.h"
-#include "platform/posix_files.h"
+#include "host/posix_files.h"
 #include "platform/program_end.h"
 
 namespace {

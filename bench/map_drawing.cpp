@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/posix_files.h"
+#include "host/session.h"
+#include "host/system_services.h"
 #include "maps/map_area.h"
 #include "maps/map_drawing.h"
-#include "platform/posix_files.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/session.h"
-#include "platform/system_services.h"
 #include "random_chain.h"
 
 using namespace wayplan;

@@ -20,7 +20,7 @@
 
 #include "data/map_bounds.h"
 #include "data/scan_core.h"
-#include "platform/posix_files.h"
+#include "host/posix_files.h"
 
 namespace {
 

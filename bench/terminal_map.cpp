@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <set>
 
+#include "host/posix_files.h"
+#include "host/session.h"
+#include "host/system_services.h"
 #include "maps/help_panels.h"
 #include "maps/map_area.h"
 #include "maps/map_drawing.h"
-#include "platform/posix_files.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/session.h"
-#include "platform/system_services.h"
 #include "platform/terminal/terminal_backend.h"
 #include "random_chain.h"
 

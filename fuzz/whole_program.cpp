@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "flow/driver.h"
-#include "platform/posix_files.h"
+#include "driver/driver.h"
+#include "host/posix_files.h"
+#include "host/session.h"
 #include "platform/program_end.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/session.h"
 #include "support/faulty_files.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "data/scan_core.h"
 #include "platform/files.h"
-#include "platform/rounding.h"
+#include "values/rounding.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "flow/text_screens.h"
+#include "screens/text_screens.h"
 
 namespace wayplan {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <string_view>
 
-#include "report/geometry.h"
+#include "values/geometry.h"
 
 namespace wayplan {
 

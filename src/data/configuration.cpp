@@ -1,6 +1,6 @@
 #include "data/configuration.h"
 
-#include "flow/text_screens.h"
+#include "screens/text_screens.h"
 
 namespace wayplan {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/fixed_text.h"
 #include "platform/platform.h"
+#include "values/fixed_text.h"
 
 namespace wayplan {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/fixed_text.h"
 #include "platform/record_store.h"
+#include "values/fixed_text.h"
 
 namespace wayplan {
 

@@ -4,7 +4,7 @@
 
 #include "data/cleanup.h"
 #include "data/scan_core.h"
-#include "flow/text_screens.h"
+#include "screens/text_screens.h"
 
 namespace wayplan {
 

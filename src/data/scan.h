@@ -6,8 +6,8 @@
 #include "data/map_bounds.h"
 #include "data/records.h"
 #include "platform/console.h"
-#include "platform/fixed_text.h"
 #include "platform/platform.h"
+#include "values/fixed_text.h"
 
 namespace wayplan {
 

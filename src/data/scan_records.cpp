@@ -1,7 +1,7 @@
 #include <string_view>
 
 #include "data/scan_core.h"
-#include "platform/rounding.h"
+#include "values/rounding.h"
 
 namespace wayplan {
 

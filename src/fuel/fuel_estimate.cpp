@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "flow/text_screens.h"
 #include "fuel/performance.h"
 #include "report/report_format.h"
 #include "report/route_listing.h"
+#include "screens/text_screens.h"
+#include "values/text_format.h"
 
 namespace wayplan {
 

@@ -1,7 +1,7 @@
 #include "fuel/performance.h"
 
-#include "platform/rounding.h"
-#include "report/report_format.h"
+#include "values/rounding.h"
+#include "values/text_format.h"
 
 namespace wayplan {
 

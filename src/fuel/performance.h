@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/fixed_text.h"
+#include "values/fixed_text.h"
 
 namespace wayplan {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/rounding.h"
+#include "values/rounding.h"
 
 namespace wayplan {
 

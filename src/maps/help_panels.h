@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/fixed_text.h"
 #include "platform/surface.h"
+#include "values/fixed_text.h"
 
 namespace wayplan {
 

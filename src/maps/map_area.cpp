@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "flow/text_screens.h"
-#include "platform/rounding.h"
+#include "screens/text_screens.h"
+#include "values/rounding.h"
 
 namespace wayplan {
 

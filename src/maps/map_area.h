@@ -4,9 +4,9 @@
 
 #include "data/map_bounds.h"
 #include "data/records.h"
-#include "flow/program_values.h"
 #include "maps/map_types.h"
 #include "platform/platform.h"
+#include "screens/program_values.h"
 
 namespace wayplan {
 

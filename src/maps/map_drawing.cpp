@@ -4,8 +4,8 @@
 #include <iterator>
 #include <string>
 
-#include "flow/mouse_gateway.h"
-#include "platform/rounding.h"
+#include "screens/mouse_gateway.h"
+#include "values/rounding.h"
 
 namespace wayplan {
 

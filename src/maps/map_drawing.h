@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/map_bounds.h"
-#include "flow/program_values.h"
 #include "maps/map_types.h"
 #include "platform/platform.h"
+#include "screens/program_values.h"
 
 namespace wayplan {
 

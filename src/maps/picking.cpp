@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "flow/mouse_gateway.h"
-#include "flow/text_screens.h"
 #include "maps/crosshair_index.h"
 #include "maps/help_panels.h"
-#include "platform/rounding.h"
+#include "screens/mouse_gateway.h"
+#include "screens/text_screens.h"
+#include "values/rounding.h"
 
 namespace wayplan {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "data/records.h"
-#include "flow/program_values.h"
 #include "maps/map_types.h"
 #include "platform/platform.h"
+#include "screens/program_values.h"
 
 namespace wayplan {
 

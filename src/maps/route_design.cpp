@@ -1,11 +1,11 @@
 #include "maps/route_design.h"
 
-#include "flow/mouse_gateway.h"
 #include "maps/help_panels.h"
 #include "maps/map_area.h"
 #include "maps/map_drawing.h"
 #include "maps/picking.h"
 #include "maps/splitting.h"
+#include "screens/mouse_gateway.h"
 
 namespace wayplan {
 

@@ -2,8 +2,8 @@
 
 #include "data/map_bounds.h"
 #include "data/records.h"
-#include "flow/program_values.h"
 #include "platform/platform.h"
+#include "screens/program_values.h"
 
 namespace wayplan {
 

@@ -4,10 +4,10 @@
 #include <iterator>
 #include <string>
 
-#include "flow/mouse_gateway.h"
-#include "flow/text_screens.h"
 #include "platform/program_end.h"
-#include "platform/rounding.h"
+#include "screens/mouse_gateway.h"
+#include "screens/text_screens.h"
+#include "values/rounding.h"
 
 namespace wayplan {
 

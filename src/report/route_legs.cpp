@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "report/geometry.h"
+#include "values/geometry.h"
 
 namespace wayplan {
 

@@ -3,8 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/fixed_text.h"
 #include "report/report_format.h"
+#include "values/fixed_text.h"
+#include "values/text_format.h"
 
 namespace wayplan {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/text_screens.h"
 #include "platform/console.h"
+#include "screens/text_screens.h"
 
 namespace wayplan {
 

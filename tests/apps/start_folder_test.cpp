@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scripted/script.h"
+#include "platform/script/script.h"
 #include "support/harness.h"
 
 namespace wayplan {

@@ -2,8 +2,8 @@
 
 #include "data/airport_list.h"
 #include "data/memory_inputs.h"
-#include "flow/text_screens.h"
 #include "platform/program_end.h"
+#include "screens/text_screens.h"
 #include "support/harness.h"
 
 namespace wayplan {

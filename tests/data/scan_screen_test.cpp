@@ -4,8 +4,8 @@
 
 #include "data/scan.h"
 #include "data/scenery_bytes.h"
-#include "flow/text_screens.h"
 #include "platform/program_end.h"
+#include "screens/text_screens.h"
 #include "support/harness.h"
 
 namespace wayplan {

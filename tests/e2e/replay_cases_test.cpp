@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/model/png.h"
-#include "platform/scripted/script.h"
+#include "platform/script/script.h"
 #include "support/harness.h"
 
 extern char** environ;

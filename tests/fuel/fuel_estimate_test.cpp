@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "flow/text_screens.h"
 #include "fuel/fuel_estimate.h"
 #include "report/report_fixture.h"
 #include "report/route_listing.h"
+#include "screens/text_screens.h"
 
 namespace wayplan {
 namespace {

@@ -6,8 +6,8 @@
 #include <list>
 #include <string>
 
-#include "flow/text_screens.h"
 #include "platform/program_end.h"
+#include "screens/text_screens.h"
 #include "support/harness.h"
 
 namespace wayplan {

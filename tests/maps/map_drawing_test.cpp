@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/driver.h"
+#include "driver/driver.h"
 #include "maps/help_panels.h"
 #include "maps/map_area.h"
 #include "maps/recording_surface.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "flow/driver.h"
-#include "flow/mouse_gateway.h"
-#include "flow/text_screens.h"
+#include "driver/driver.h"
 #include "maps/crosshair_index.h"
 #include "maps/picking.h"
 #include "platform/program_end.h"
+#include "screens/mouse_gateway.h"
+#include "screens/text_screens.h"
 #include "support/harness.h"
 
 namespace wayplan {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/driver.h"
+#include "driver/driver.h"
 #include "maps/map_area.h"
 #include "maps/route_design.h"
 #include "platform/model/png.h"

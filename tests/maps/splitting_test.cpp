@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "flow/driver.h"
-#include "flow/mouse_gateway.h"
-#include "flow/text_screens.h"
+#include "driver/driver.h"
 #include "maps/splitting.h"
 #include "platform/model/png.h"
 #include "platform/program_end.h"
+#include "screens/mouse_gateway.h"
+#include "screens/text_screens.h"
 #include "support/harness.h"
 
 namespace wayplan {

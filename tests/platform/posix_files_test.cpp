@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix_files.h"
+#include "host/posix_files.h"
 #include "platform/program_end.h"
 #include "support/harness.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/scripted/script.h"
-#include "platform/scripted/script_player.h"
+#include "platform/script/script.h"
+#include "platform/script/script_player.h"
 
 namespace wayplan {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "data/scenery_bytes.h"
-#include "platform/posix_files.h"
+#include "host/posix_files.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
 

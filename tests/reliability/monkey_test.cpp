@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix_files.h"
+#include "host/posix_files.h"
 #include "platform/program_end.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "flow/text_screens.h"
 #include "platform/program_end.h"
 #include "report/route_legs.h"
+#include "screens/text_screens.h"
 #include "support/harness.h"
 
 namespace wayplan {

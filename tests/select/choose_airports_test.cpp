@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/text_screens.h"
 #include "platform/program_end.h"
+#include "screens/text_screens.h"
 #include "support/harness.h"
 
 namespace wayplan {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/model/backend.h"
 
 namespace wayplan {
 

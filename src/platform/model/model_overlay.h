@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/backend.h"
+#include "platform/model/backend.h"
 #include "platform/overlay.h"
 
 namespace wayplan {

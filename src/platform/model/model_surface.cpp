@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/model/raster_line.h"
-#include "platform/rounding.h"
+#include "values/rounding.h"
 
 namespace wayplan {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "platform/model/backend.h"
 #include "platform/model/stroked_font.h"
 #include "platform/surface.h"
 

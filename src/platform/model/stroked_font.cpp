@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/model/raster_line.h"
-#include "platform/rounding.h"
+#include "values/rounding.h"
 
 namespace wayplan {
 

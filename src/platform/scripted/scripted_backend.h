@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/backend.h"
 #include "platform/clock.h"
-#include "platform/scripted/script.h"
-#include "platform/scripted/script_player.h"
+#include "platform/model/backend.h"
+#include "platform/script/script.h"
+#include "platform/script/script_player.h"
 
 namespace wayplan {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/model/backend.h"
 
 namespace wayplan {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/model/backend.h"
 #include "platform/program_end.h"
 #include "platform/terminal/frames.h"
 #include "platform/terminal/input_decoder.h"

@@ -4,29 +4,10 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 
 #include "platform/program_end.h"
-#include "platform/window_choice.h"
 
 namespace wayplan {
-
-namespace {
-
-bool nonEmpty(const char* value) {
-  return value != nullptr && *value != '\0';
-}
-
-}  // namespace
-
-std::unique_ptr<Backend> openWindowBackend() {
-  // Without a graphical session SDL could still take over the whole screen through the kernel's
-  // display driver; the terminal is the right presentation then.
-  if (!nonEmpty(std::getenv("DISPLAY")) && !nonEmpty(std::getenv("WAYLAND_DISPLAY")) &&
-      !nonEmpty(std::getenv("SDL_VIDEODRIVER")))
-    return nullptr;
-  return WindowBackend::open();
-}
 
 std::unique_ptr<WindowBackend> WindowBackend::open(WindowOptions options) {
   std::unique_ptr<WindowBackend> backend(new WindowBackend(std::move(options)));

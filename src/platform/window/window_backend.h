@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/scripted/script.h"
-#include "platform/scripted/script_player.h"
+#include "platform/model/backend.h"
+#include "platform/script/script.h"
+#include "platform/script/script_player.h"
 #include "platform/signals/signal_handling.h"
 #include "platform/window/window_frame.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "data/records.h"
-#include "flow/text_screens.h"
 #include "platform/model/model_surface.h"
 #include "platform/program_end.h"
+#include "screens/text_screens.h"
 #include "support/harness.h"
 
 namespace wayplan {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/scripted/script.h"
+#include "platform/model/backend.h"
+#include "platform/script/script.h"
 
 namespace wayplan {
 

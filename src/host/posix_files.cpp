@@ -1,4 +1,4 @@
-#include "platform/posix_files.h"
+#include "host/posix_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/system_services.h"
+#include "host/system_services.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "flow/text_screens.h"
+#include "screens/text_screens.h"
 #include "support/harness.h"
 
 namespace wayplan {

@@ -1,16 +1,16 @@
-#include "flow/driver.h"
+#include "driver/driver.h"
 
 #include "data/airport_list.h"
 #include "data/configuration.h"
 #include "data/scan.h"
-#include "flow/mouse_gateway.h"
-#include "flow/program_values.h"
-#include "flow/text_screens.h"
 #include "fuel/fuel_estimate.h"
 #include "maps/route_design.h"
 #include "platform/program_end.h"
 #include "report/route_legs.h"
 #include "report/route_listing.h"
+#include "screens/mouse_gateway.h"
+#include "screens/program_values.h"
+#include "screens/text_screens.h"
 #include "select/choose_airports.h"
 
 namespace wayplan {
@@ -33,8 +33,7 @@ void runPhases(Platform& platform) {
 
   WaypointList navaidList = makeRecordList<Waypoint>(platform.store);
   {
-    const WaypointList airportList =
-        readAirportList(platform, configuration.airportListFile.str());
+    const WaypointList airportList = readAirportList(platform, configuration.airportListFile.str());
     navaidList = chooseAirports(platform, airportList);
   }  // the airport list is released right after the selection
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/fixed_text.h"
+#include "values/fixed_text.h"
 
 namespace wayplan {
 
@@ -10,7 +10,7 @@ namespace wayplan {
 struct ProgramValues {
   bool mousePresent = false;
   double mapGridUnitsPerNm = 7.2;  // 7.4 when the scale setting is '2'
-  std::int16_t mapSide = 0;         // largest y coordinate of the graphics mode
+  std::int16_t mapSide = 0;        // largest y coordinate of the graphics mode
   Ident startIdent;
   Ident endIdent;
   std::uint8_t mapNumber = 0;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/model/backend.h"
 
 namespace wayplan {
 

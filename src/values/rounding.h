@@ -11,6 +11,8 @@ inline std::int64_t roundHalfEven(double value) {
 }
 
 // The geometry, the route legs and the fuel model round halves away from zero.
-inline std::int64_t roundHalfAway(double value) { return static_cast<std::int64_t>(std::round(value)); }
+inline std::int64_t roundHalfAway(double value) {
+  return static_cast<std::int64_t>(std::round(value));
+}
 
 }  // namespace wayplan

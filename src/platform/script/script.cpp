@@ -1,4 +1,4 @@
-#include "platform/scripted/script.h"
+#include "platform/script/script.h"
 
 #include <charconv>
 #include <map>

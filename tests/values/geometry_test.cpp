@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "report/geometry.h"
+#include "values/geometry.h"
 
 namespace wayplan {
 namespace {

@@ -66,7 +66,9 @@ using AirwayId = FixedText<6>;
 using LineText = FixedText<127>;
 
 // Upper-casing changes only the letters a to z.
-inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char upperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 inline std::string upperAscii(std::string_view text) {
   std::string result(text);

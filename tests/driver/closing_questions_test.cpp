@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/driver.h"
-#include "flow/text_screens.h"
+#include "driver/driver.h"
+#include "host/system_services.h"
 #include "platform/program_end.h"
-#include "platform/system_services.h"
+#include "screens/text_screens.h"
 #include "support/harness.h"
 
 namespace wayplan {

@@ -1,8 +1,8 @@
-#include "report/geometry.h"
+#include "values/geometry.h"
 
 #include <cmath>
 
-#include "platform/rounding.h"
+#include "values/rounding.h"
 
 namespace wayplan {
 

@@ -1,4 +1,4 @@
-#include "flow/text_screens.h"
+#include "screens/text_screens.h"
 
 #include "platform/program_end.h"
 
@@ -20,11 +20,15 @@ constexpr std::string_view titleLines[3] = {
     "Navaids, Maps, Route Report and Fuel Estimate",
 };
 
-[[noreturn]] void endProgram(int code) { throw ProgramEnd{code, {}}; }
+[[noreturn]] void endProgram(int code) {
+  throw ProgramEnd{code, {}};
+}
 
 }  // namespace
 
-int centredColumn(std::size_t length) { return 40 - static_cast<int>(length / 2); }
+int centredColumn(std::size_t length) {
+  return 40 - static_cast<int>(length / 2);
+}
 
 void writeCentred(Console& console, int row, std::string_view text) {
   console.gotoXY(centredColumn(text.size()), row);

@@ -1,4 +1,4 @@
-#include "flow/mouse_gateway.h"
+#include "screens/mouse_gateway.h"
 
 namespace wayplan {
 
@@ -22,8 +22,12 @@ MouseRegisters call(Mouse& mouse, std::uint16_t function, std::uint16_t m2 = 0,
 }
 }  // namespace
 
-void showMousePointer(Mouse& mouse) { call(mouse, 1); }
-void hideMousePointer(Mouse& mouse) { call(mouse, 2); }
+void showMousePointer(Mouse& mouse) {
+  call(mouse, 1);
+}
+void hideMousePointer(Mouse& mouse) {
+  call(mouse, 2);
+}
 void moveMousePointer(Mouse& mouse, int x, int y) {
   call(mouse, 4, 0, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
 }
@@ -31,6 +35,8 @@ MouseReading readMouse(Mouse& mouse) {
   const MouseRegisters r = call(mouse, 3);
   return {r.m2, static_cast<std::int16_t>(r.m3), static_cast<std::int16_t>(r.m4)};
 }
-int rightButtonPressState(Mouse& mouse) { return call(mouse, 5, 1).m1; }
+int rightButtonPressState(Mouse& mouse) {
+  return call(mouse, 5, 1).m1;
+}
 
 }  // namespace wayplan

@@ -1,4 +1,4 @@
-#include "platform/scripted/script_player.h"
+#include "platform/script/script_player.h"
 
 #include <algorithm>
 
