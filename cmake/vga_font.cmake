@@ -16,7 +16,7 @@ endif()
 find_package(ZLIB REQUIRED)
 add_executable(wayplan_vga_font_table ${PROJECT_SOURCE_DIR}/tools/vga_font_table.cpp
                ${PROJECT_SOURCE_DIR}/src/platform/model/cp437.cpp)
-target_include_directories(wayplan_vga_font_table PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(wayplan_vga_font_table PRIVATE ${WAYPLAN_INCLUDE_ROOTS}/wayplan_model)
 target_link_libraries(wayplan_vga_font_table PRIVATE ZLIB::ZLIB)
 set(WAYPLAN_VGA_FONT_SOURCE ${PROJECT_BINARY_DIR}/generated/vga_font_table.cpp)
 add_custom_command(
@@ -25,4 +25,4 @@ add_custom_command(
   DEPENDS wayplan_vga_font_table ${WAYPLAN_VGA_FONT}
   COMMENT "Generating the window's text font table"
   VERBATIM)
-target_sources(wayplan_core PRIVATE ${WAYPLAN_VGA_FONT_SOURCE})
+
