@@ -1,5 +1,6 @@
-// Prints the time to build the screen marks of a map and to draw it, with 20 000 navaids in the
-// area, over the model surface of the scripted back end.
+// Prints the time to build the screen marks of a map and to draw it, with 1 000, 20 000 and
+// 100 000 navaids in the area, over the model surface of the scripted back end. The time per
+// mark stays flat as the count grows: nothing is quadratic.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,18 +71,15 @@ Figures measure(int navaids, int rounds) {
 
 int main() {
   constexpr int rounds = 25;
-  const Figures f = measure(20000, rounds);
-  std::printf("map of 20 000 navaids, 640x480, median of %d rounds\n", rounds);
-  std::printf("  buildScreenMarks        %8.3f ms\n", f.build);
-  std::printf("  drawMap + frame         %8.3f ms\n", f.draw);
-  std::printf("  showStartCursor         %8.3f ms\n", f.cursor);
-  std::printf("  marks + map together    %8.3f ms   (goal: well under 10 ms)\n", f.build + f.draw);
-  // Time per mark stays flat when the mark count grows: nothing is quadratic.
-  std::printf("growth, marks + map per 1000 navaids:\n");
-  for (int navaids : {5000, 20000, 80000}) {
-    const Figures g = measure(navaids, 9);
-    std::printf("  %6d navaids          %8.3f ms   %6.3f ms per 1000\n", navaids, g.build + g.draw,
-                (g.build + g.draw) * 1000.0 / navaids);
+  std::printf(
+      "maps on 640x480, median of %d rounds (goals: marks + map under 10 ms for 20 000\n"
+      "navaids, under 50 ms for 100 000)\n",
+      rounds);
+  std::printf("  navaids  buildScreenMarks  drawMap+frame  showStartCursor  marks+map  per 1000\n");
+  for (int navaids : {1000, 20000, 100000}) {
+    const Figures f = measure(navaids, rounds);
+    std::printf("  %7d  %13.3f ms  %10.3f ms  %12.3f ms  %6.3f ms  %6.3f ms\n", navaids, f.build,
+                f.draw, f.cursor, f.build + f.draw, (f.build + f.draw) * 1000.0 / navaids);
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/model/model_surface.h"
+#include "platform/model/stroked_font.h"
 #include "platform/scripted/scripted_backend.h"
 #include "support/harness.h"
 
@@ -483,6 +484,67 @@ TEST_F(SurfaceText, DrawsInTheDrawingColourAndBytesWithoutGlyphAsBlanks) {
             screen.surface.textWidth("A B"));
   drawn(HorizontalJustify::left, VerticalJustify::top, "\xb0\x01\x7f", 10, 10);
   EXPECT_TRUE(screen.lit().empty());
+}
+
+// Texts wholly inside the clip are written from the glyphs' row masks, others a clipped pixel at a
+// time; both give the font's own pixels, and neither touches a pixel beside them.
+TEST_F(SurfaceText, MaskedAndClippedTextsGiveTheFontsPixels) {
+  std::string every;
+  for (int c = 32; c < 256; ++c) every += static_cast<char>(c);
+  struct Case {
+    const char* name;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"inside", 20, 200},
+      {"at the bottom right corner", 639 - 6, 479 - 7},
+      {"cut at the right edge", 600, 100},
+      {"cut at the top", 300, -3},
+  };
+  for (int size = 1; size <= 10; ++size) {
+    const StrokedFont font(size);
+    screen.surface.setTextStyle(size);
+    for (const Case& c : cases)
+      for (std::size_t at = 0; at < every.size(); at += 12) {
+        const std::string text = every.substr(at, 12);
+        SCOPED_TRACE(std::string(c.name) + " size " + std::to_string(size) + " from " +
+                     std::to_string(at));
+        PixelSet expected;
+        font.forEachPixel(text, c.x, c.y, [&](std::int64_t x, std::int64_t y) {
+          if (x >= 0 && x < 640 && y >= 0 && y < 480)
+            expected.insert({static_cast<int>(x), static_cast<int>(y)});
+        });
+        std::fill(screen.machine.raster.pixels.begin(), screen.machine.raster.pixels.end(),
+                  std::uint8_t{0});
+        screen.surface.setColor(9);
+        screen.surface.setTextJustify(HorizontalJustify::left, VerticalJustify::top);
+        screen.surface.outTextXY(c.x, c.y, text);
+        ASSERT_EQ(screen.lit(), expected);
+      }
+  }
+}
+
+// A text's run counts the pixels of its box in its colour after drawing, those that were there
+// already included, for boxes of every width.
+TEST_F(SurfaceText, TextRunsCountTheInkOfTheirBox) {
+  std::uint32_t seed = 7;
+  for (auto& pixel : screen.machine.raster.pixels) {
+    seed = seed * 1103515245u + 12345u;
+    pixel = static_cast<std::uint8_t>((seed >> 16) % 16);
+  }
+  screen.surface.setColor(9);
+  screen.surface.setTextJustify(HorizontalJustify::left, VerticalJustify::top);
+  std::string text;
+  for (int length = 1; length <= 12; ++length) {
+    text += static_cast<char>('A' + length);
+    const int x = 17 * length, y = 30 * length;
+    screen.surface.outTextXY(x, y, text);
+    const TextRun& run = screen.machine.raster.textRuns.back();
+    int ink = 0;
+    for (int py = run.top; py <= run.bottom; ++py)
+      for (int px = run.left; px <= run.right; ++px) ink += screen.machine.raster.at(px, py) == 9;
+    EXPECT_EQ(run.inkPixels, ink) << text;
+  }
 }
 
 TEST(SurfaceImage, SizeIsAHeaderAndFourPlanesOfWholeBytes) {

@@ -1,7 +1,9 @@
 #include "platform/model/model_surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/model/raster_line.h"
 #include "values/rounding.h"
@@ -25,6 +27,25 @@ bool overlaps(const TextRun& run, std::int64_t left, std::int64_t top, std::int6
   return run.left <= right && run.right >= left && run.top <= bottom && run.bottom >= top;
 }
 
+// How many of the n bytes at p equal c, eight at a time: a byte of v = word ^ c is zero exactly
+// where the high bit of ~(((v & 0x7F..) + 0x7F..) | v | 0x7F..) is set, and the multiplication
+// adds those bits up in the top byte.
+int countColor(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t pattern = 0x0101010101010101ull * c;
+  int count = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    const std::uint64_t v = word ^ pattern;
+    const std::uint64_t zeros = ~(((v & low7) + low7) | v | low7) >> 7;  // 1 in each zero byte
+    count += static_cast<int>((zeros * 0x0101010101010101ull) >> 56);
+  }
+  for (; i < n; ++i) count += p[i] == c;
+  return count;
+}
+
 // Keeps where a text landed, for presentations that show texts as characters.
 template <typename Canvas>
 void recordTextRun(Raster& raster, const Canvas& canvas, std::int64_t left, std::int64_t top,
@@ -36,7 +57,8 @@ void recordTextRun(Raster& raster, const Canvas& canvas, std::int64_t left, std:
   if (text.empty() || x1 > x2 || y1 > y2) return;
   int ink = 0;
   for (std::int64_t y = y1; y <= y2; ++y)
-    for (std::int64_t x = x1; x <= x2; ++x) ink += raster.pixels[y * raster.width + x] == color;
+    ink += countColor(raster.pixels.data() + y * raster.width + x1,
+                      static_cast<std::size_t>(x2 - x1 + 1), static_cast<std::uint8_t>(color));
   if (ink == 0) return;
   TextRun run{static_cast<int>(x1),
               static_cast<int>(y1),
@@ -307,9 +329,25 @@ void ModelSurface::outTextXY(int x, int y, std::string_view text) {
   const int top = vertical_ == VerticalJustify::top ? y : y - (font_.textHeight() - 1);
   const Canvas target = canvas();
   const int color = color_;
-  font_.forEachPixel(text, left, top, [target, color](std::int64_t px, std::int64_t py) {
-    target.plot(px, py, color);
-  });
+  const StrokedFont::Reach reach = font_.reach(text);
+  const std::int64_t sx = std::int64_t{left} + target.originX;
+  const std::int64_t sy = std::int64_t{top} + target.originY;
+  if (reach.right >= reach.left && sx + reach.left >= target.clip.left &&
+      sx + reach.right <= target.clip.right && sy + reach.top >= target.clip.top &&
+      sy + reach.bottom <= target.clip.bottom) {
+    // Wholly inside the clip: the glyphs' row masks go straight into the raster.
+    const auto ink = static_cast<std::uint8_t>(color);
+    font_.forEachRow(
+        text, left, top, [target, ink](std::int64_t px, std::int64_t py, std::uint64_t bits) {
+          std::uint8_t* row =
+              target.pixels + (py + target.originY) * target.width + px + target.originX;
+          for (; bits != 0; bits &= bits - 1) row[std::countr_zero(bits)] = ink;
+        });
+  } else {
+    font_.forEachPixel(text, left, top, [target, color](std::int64_t px, std::int64_t py) {
+      target.plot(px, py, color);
+    });
+  }
   recordTextRun(machine_.raster, target, left, top, font_.textWidth(text), font_.textHeight(),
                 color, text);
   changed();

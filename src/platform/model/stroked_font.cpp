@@ -62,7 +62,46 @@ StrokedFont::StrokedFont(int charSize, const StrokedFontTable& table) : charSize
                  pixels.end());
     pixels_.insert(pixels_.end(), pixels.begin(), pixels.end());
     glyph.count = static_cast<std::uint32_t>(pixels.size());
+
+    if (pixels.empty()) continue;
+    glyph.minDx = glyph.maxDx = pixels.front().dx;
+    glyph.minDy = glyph.maxDy = pixels.front().dy;
+    for (const Offset o : pixels) {
+      glyph.minDx = std::min<int>(glyph.minDx, o.dx);
+      glyph.maxDx = std::max<int>(glyph.maxDx, o.dx);
+      glyph.minDy = std::min<int>(glyph.minDy, o.dy);
+      glyph.maxDy = std::max<int>(glyph.maxDy, o.dy);
+    }
+    glyph.masked = glyph.maxDx - glyph.minDx < 64;
+    if (!glyph.masked) continue;
+    glyph.rows = glyph.maxDy - glyph.minDy + 1;
+    glyph.firstRow = static_cast<std::uint32_t>(maskRows_.size());
+    maskRows_.resize(maskRows_.size() + static_cast<std::size_t>(glyph.rows), 0);
+    for (const Offset o : pixels)
+      maskRows_[glyph.firstRow + static_cast<std::uint32_t>(o.dy - glyph.minDy)] |=
+          std::uint64_t{1} << (o.dx - glyph.minDx);
   }
+}
+
+StrokedFont::Reach StrokedFont::reach(std::string_view text) const {
+  Reach box;
+  long units = 0;
+  for (const char c : text) {
+    const Glyph& glyph = glyphs_[static_cast<unsigned char>(c)];
+    if (glyph.count > 0) {
+      const int x = scaledX(units);
+      if (box.right < box.left) {
+        box = {x + glyph.minDx, glyph.minDy, x + glyph.maxDx, glyph.maxDy};
+      } else {
+        box.left = std::min(box.left, x + glyph.minDx);
+        box.right = std::max(box.right, x + glyph.maxDx);
+        box.top = std::min(box.top, glyph.minDy);
+        box.bottom = std::max(box.bottom, glyph.maxDy);
+      }
+    }
+    units += glyph.advance;
+  }
+  return box;
 }
 
 int StrokedFont::scaledX(long units) const {

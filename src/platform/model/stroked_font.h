@@ -48,6 +48,36 @@ class StrokedFont {
 
   // Calls plot(x, y) (64-bit coordinates) for every pixel of `text` drawn with its box's top left
   // corner at (left, top).
+  // The glyphs as masks of pixel rows: calls row(x, y, bits) (64-bit coordinates) for every row
+  // of every glyph of `text`, bit k of bits standing for the pixel (x + k, y); the same pixels as
+  // forEachPixel. A glyph too wide for a mask is handed out a pixel at a time.
+  template <class Row>
+  void forEachRow(std::string_view text, int left, int top, Row&& row) const {
+    const Offset* const pixels = pixels_.data();
+    const std::uint64_t* const masks = maskRows_.data();
+    long units = 0;
+    for (const char c : text) {
+      const Glyph glyph = glyphs_[static_cast<unsigned char>(c)];
+      const std::int64_t x = std::int64_t{left} + scaledX(units);
+      if (glyph.masked) {
+        const std::int64_t gx = x + glyph.minDx, gy = std::int64_t{top} + glyph.minDy;
+        for (int r = 0; r < glyph.rows; ++r)
+          if (masks[glyph.firstRow + r] != 0) row(gx, gy + r, masks[glyph.firstRow + r]);
+      } else {
+        for (const Offset* p = pixels + glyph.first; p != pixels + glyph.first + glyph.count; ++p)
+          row(x + p->dx, std::int64_t{top} + p->dy, std::uint64_t{1});
+      }
+      units += glyph.advance;
+    }
+  }
+
+  // The box the pixels of `text` reach, relative to the text's top left corner (empty when
+  // right < left).
+  struct Reach {
+    int left = 0, top = 0, right = -1, bottom = -1;
+  };
+  Reach reach(std::string_view text) const;
+
   template <class Plot>
   void forEachPixel(std::string_view text, int left, int top, Plot&& plot) const {
     // Locals, not members, in the loop: the caller's byte stores could alias the members and
@@ -70,6 +100,11 @@ class StrokedFont {
   struct Glyph {
     int advance = 0;  // font units
     std::uint32_t first = 0, count = 0;
+    // The glyph's box in pixels and its rows as masks, where it is at most 64 pixels wide.
+    int minDx = 0, minDy = 0, maxDx = -1, maxDy = -1;
+    bool masked = false;
+    int rows = 0;
+    std::uint32_t firstRow = 0;
   };
 
   int scaledX(long units) const;
@@ -80,6 +115,7 @@ class StrokedFont {
   int height_;
   std::array<Glyph, 256> glyphs_{};
   std::vector<Offset> pixels_;
+  std::vector<std::uint64_t> maskRows_;
 };
 
 }  // namespace wayplan
