@@ -2,14 +2,16 @@
 # wayplan-scan against cat on the same generated files, whole processes, in the page cache:
 # random bytes, realistic density (a record per KiB) and packed records. Prints the median of
 # several runs of each and the ratios to cat, and the peak resident memory of the scans.
-#   bench/scan_vs_cat.sh [BUILD_DIR] [SIZE_MIB] [RUNS] [FOLDER]
-# (defaults: build, 1024 MiB, 5 runs, /tmp; the files are deleted afterwards). Prefix with
+#   bench/scan_vs_cat.sh [BUILD_DIR] [SIZE_MIB] [RUNS] [FOLDER] [KINDS]
+# (defaults: build, 1024 MiB, 5 runs, /tmp, "random dense packed"; the files are deleted
+# afterwards). Prefix with
 # `taskset -c 0,1` to see a two-core machine.
 set -euo pipefail
 build=${1:-build}
 mib=${2:-1024}
 runs=${3:-5}
 folder=${4:-/tmp}
+kinds=${5:-random dense packed}
 scan="$build/wayplan-scan"
 generator="$build/bench/bench_scan"
 for tool in "$scan" "$generator"; do
@@ -37,7 +39,7 @@ peak_kib() {
 
 echo "files of $mib MiB, median of $runs runs, load: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-8s %9s %9s %9s %9s %9s %10s\n' kind cat_s table_s csv_s table/cat csv/cat peak_KiB
-for kind in random dense packed; do
+for kind in $kinds; do
   "$generator" --write "$kind" "$mib" "$file"
   cat "$file" >/dev/null
   c=$(median_time cat "$file")
