@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace wayplan {
 
@@ -27,53 +30,99 @@ enum Cell {
   cellCount
 };
 
-// Table widths after the file column: right-aligned, except the ident (left) and the last.
+// Table widths: right-aligned, except the kind and the ident (left) and the last cell.
 constexpr std::array<int, cellCount> tableWidths = {-6, 12, -5, 6, 6, 6, 5, 7, 9, 8, 8, 9, 9, 0};
 
-struct Cells {
-  std::array<std::string_view, cellCount> text{};
-  char room[192];
-};
+bool needsQuotes(std::string_view text) {
+  for (const char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
 
-// Writes into a cell's room and hands out the text.
-class CellWriter {
- public:
-  explicit CellWriter(Cells& cells) : cells_(cells), at_(cells.room) {}
+char* put(char* out, std::string_view text) {
+  for (const char c : text) *out++ = c;
+  return out;
+}
 
-  void text(Cell cell, std::string_view value) { cells_.text[cell] = value; }
-  template <class Integer>
-  void integer(Cell cell, Integer value) {
-    char* const start = at_;
-    at_ = std::to_chars(at_, end(), value).ptr;
-    cells_.text[cell] = {start, static_cast<std::size_t>(at_ - start)};
+char* putCsv(char* out, std::string_view text) {
+  if (!needsQuotes(text)) return put(out, text);
+  *out++ = '"';
+  for (char c : text) {
+    if (c == '"') *out++ = '"';
+    *out++ = c;
   }
-  // A non-negative fixed-point number: `scaled` is the value times 10^decimals, exactly.
-  void fixed(Cell cell, std::uint64_t scaled, int decimals) {
-    char* const start = at_;
-    std::uint64_t unit = 1;
-    for (int i = 0; i < decimals; ++i) unit *= 10;
-    at_ = std::to_chars(at_, end(), scaled / unit).ptr;
-    *at_++ = '.';
-    std::uint64_t fraction = scaled % unit;
-    for (int i = decimals - 1; i >= 0; --i) {
-      at_[i] = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
+  *out++ = '"';
+  return out;
+}
+
+// Decimal digits two at a time.
+constexpr auto digitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+int digitCount(std::uint64_t v) {
+  int n = 1;
+  for (; v >= 10000; v /= 10000) n += 4;
+  return n + (v >= 10) + (v >= 100) + (v >= 1000);
+}
+
+// Exactly `digits` digits of v (leading zeros kept), ending at out + digits.
+void putDigits(char* out, std::uint64_t v, int digits) {
+  char* at = out + digits;
+  for (; digits >= 2; digits -= 2) {
+    at -= 2;
+    std::memcpy(at, &digitPairs[2 * (v % 100)], 2);
+    v /= 100;
+  }
+  if (digits == 1) *--at = static_cast<char>('0' + v % 10);
+}
+
+char* putUnsigned(char* out, std::uint64_t v) {
+  const int digits = digitCount(v);
+  putDigits(out, v, digits);
+  return out + digits;
+}
+
+template <class Integer>
+char* putInteger(char* out, Integer value) {
+  if constexpr (std::is_signed_v<Integer>) {
+    if (value < 0) {
+      *out++ = '-';
+      return putUnsigned(out, static_cast<std::uint64_t>(-static_cast<std::int64_t>(value)));
     }
-    at_ += decimals;
-    cells_.text[cell] = {start, static_cast<std::size_t>(at_ - start)};
   }
-  // The exactly rounded digits, as printf's %.4f gives them.
-  void fourDecimals(Cell cell, double value) {
-    char* const start = at_;
-    at_ = std::to_chars(at_, end(), value, std::chars_format::fixed, 4).ptr;
-    cells_.text[cell] = {start, static_cast<std::size_t>(at_ - start)};
-  }
+  return putUnsigned(out, static_cast<std::uint64_t>(value));
+}
 
- private:
-  char* end() { return cells_.room + sizeof cells_.room; }
-  Cells& cells_;
-  char* at_;
-};
+// A non-negative fixed-point number: `scaled` is the value times 10^Decimals, exactly.
+template <int Decimals>
+char* putFixed(char* out, std::uint64_t scaled) {
+  constexpr std::uint64_t unit = Decimals == 2 ? 100 : 10000;
+  static_assert(Decimals == 2 || Decimals == 4);
+  out = putUnsigned(out, scaled / unit);
+  *out++ = '.';
+  putDigits(out, scaled % unit, Decimals);
+  return out + Decimals;
+}
+
+// The exactly rounded four decimals that printf's %.4f gives. Away from a rounding boundary the
+// product with 10^4 rounds as the exact value does; near one, and for a negative value that
+// rounds to zero, the digits come from to_chars.
+char* putFourDecimals(char* out, double value) {
+  const double scaled = value * 1e4;
+  const double rounded = std::nearbyint(scaled);
+  const double off = std::fabs(scaled - rounded);
+  if (off > 0.4999 || std::fabs(scaled) > 1e15 || (rounded == 0 && value != 0))
+    return std::to_chars(out, out + 40, value, std::chars_format::fixed, 4).ptr;
+  const auto whole = static_cast<std::int64_t>(rounded);
+  if (whole < 0) *out++ = '-';
+  return putFixed<4>(out, static_cast<std::uint64_t>(whole < 0 ? -whole : whole));
+}
 
 // The frequency in hundredths of a MHz. The decoded value lies within a few units in the
 // fourteenth digit of these hundredths, far from any rounding boundary of two decimals.
@@ -99,87 +148,111 @@ std::string_view identText(const std::uint8_t* record) {
   return {reinterpret_cast<const char*>(record + 3), n};
 }
 
-void formatCells(RecordKind kind, const std::uint8_t* bytes, std::uint64_t offset, Cells& cells) {
-  CellWriter w(cells);
-  w.integer(offsetCell, offset);
-  w.text(identCell, identText(bytes));
-  w.fixed(frequencyCell, frequencyHundredths(bytes), 2);
-  if (kind == RecordKind::navaid) {
-    const Waypoint navaid = decodeNavaid(bytes);
-    w.text(kindCell, "navaid");
-    w.integer(northCell, navaid.north);
-    w.integer(eastCell, navaid.east);
-    w.integer(rangeCell, navaid.range);
-    w.integer(heightCell, navaid.height);
-    w.fixed(variationCell, variationTenThousandths(bytes), 4);
+// The separators of the two styles: the prefix (the file cell with what surrounds it) goes
+// before the offset, a comma or a blank before every later cell; the table pads each cell to
+// its width once it is written.
+struct CsvStyle {
+  static char* before(char* out, Cell cell, std::string_view prefix) {
+    if (cell == offsetCell) return put(out, prefix);
+    if (cell != kindCell) *out++ = ',';
+    return out;
+  }
+  static char* after(char*, char* end, Cell) { return end; }
+  static char* text(char* out, Cell cell, std::string_view value) {
+    return cell == identCell ? putCsv(out, value) : put(out, value);
+  }
+  static char* finish(char*, char* end) { return end; }
+};
+
+struct TableStyle {
+  static char* before(char* out, Cell cell, std::string_view prefix) {
+    if (cell == offsetCell) return put(out, prefix);
+    if (cell != kindCell) *out++ = ' ';
+    return out;
+  }
+  static char* after(char* start, char* end, Cell cell) {
+    const int width = tableWidths[cell];
+    const std::size_t w = static_cast<std::size_t>(width < 0 ? -width : width);
+    const std::size_t length = static_cast<std::size_t>(end - start);
+    if (length >= w) return end;
+    const std::size_t pad = w - length;
+    if (width > 0) {
+      std::memmove(start + pad, start, length);
+      std::fill_n(start, pad, ' ');
+    } else {
+      std::fill_n(end, pad, ' ');
+    }
+    return start + w;
+  }
+  static char* text(char* out, Cell, std::string_view value) { return put(out, value); }
+  // No trailing blanks.
+  static char* finish(char* start, char* end) {
+    while (end != start && end[-1] == ' ') --end;
+    return end;
+  }
+};
+
+// One row in the given style, straight into `out`; the one place where a record's cells are
+// formatted.
+template <class Style>
+class RowWriter {
+ public:
+  RowWriter(char* out, std::string_view prefix) : start_(out), out_(out), prefix_(prefix) {}
+
+  template <class Write>
+  void cell(Cell cell, Write&& write) {
+    out_ = Style::before(out_, cell, prefix_);
+    char* const begin = out_;
+    out_ = Style::after(begin, write(begin), cell);
+  }
+  void text(Cell c, std::string_view value) {
+    cell(c, [&](char* out) { return Style::text(out, c, value); });
+  }
+  void empty(Cell c) {
+    cell(c, [](char* out) { return out; });
+  }
+  char* finish() { return Style::finish(start_, out_); }
+
+ private:
+  char* start_;
+  char* out_;
+  std::string_view prefix_;
+};
+
+template <class Style>
+char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::uint8_t* bytes,
+               std::uint64_t offset) {
+  RowWriter<Style> row(out, prefix);
+  const bool navaid = kind == RecordKind::navaid;
+  row.text(kindCell, navaid ? "navaid" : "ils");
+  row.cell(offsetCell, [&](char* p) { return putInteger(p, offset); });
+  row.text(identCell, identText(bytes));
+  row.cell(frequencyCell, [&](char* p) { return putFixed<2>(p, frequencyHundredths(bytes)); });
+  if (navaid) {
+    const Waypoint w = decodeNavaid(bytes);
+    row.cell(northCell, [&](char* p) { return putInteger(p, w.north); });
+    row.cell(eastCell, [&](char* p) { return putInteger(p, w.east); });
+    row.cell(rangeCell, [&](char* p) { return putInteger(p, w.range); });
+    row.cell(heightCell, [&](char* p) { return putInteger(p, w.height); });
+    row.cell(variationCell,
+             [&](char* p) { return putFixed<4>(p, variationTenThousandths(bytes)); });
+    for (const Cell cell :
+         {touchdownNorthCell, touchdownEastCell, slopeCell, directionCell, dmeCell})
+      row.empty(cell);
   } else {
-    const IlsStation ils = decodeIls(bytes);
-    w.text(kindCell, "ils");
-    w.integer(northCell, ils.north);
-    w.integer(eastCell, ils.east);
-    w.integer(rangeCell, ils.range);
-    w.integer(touchdownNorthCell, ils.touchdownNorth);
-    w.integer(touchdownEastCell, ils.touchdownEast);
-    w.fourDecimals(slopeCell, ils.slope);
-    w.fourDecimals(directionCell, ils.direction);
-    static constexpr char dmeCodes[2] = {'N', 'Y'};
-    w.text(dmeCell, {&dmeCodes[ils.dme == 'Y'], 1});
+    const IlsStation s = decodeIls(bytes);
+    row.cell(northCell, [&](char* p) { return putInteger(p, s.north); });
+    row.cell(eastCell, [&](char* p) { return putInteger(p, s.east); });
+    row.cell(rangeCell, [&](char* p) { return putInteger(p, s.range); });
+    row.empty(heightCell);
+    row.empty(variationCell);
+    row.cell(touchdownNorthCell, [&](char* p) { return putInteger(p, s.touchdownNorth); });
+    row.cell(touchdownEastCell, [&](char* p) { return putInteger(p, s.touchdownEast); });
+    row.cell(slopeCell, [&](char* p) { return putFourDecimals(p, s.slope); });
+    row.cell(directionCell, [&](char* p) { return putFourDecimals(p, s.direction); });
+    row.text(dmeCell, s.dme == 'Y' ? "Y" : "N");
   }
-}
-
-bool needsQuotes(std::string_view text) {
-  return text.find_first_of(",\"\r\n") != std::string_view::npos;
-}
-
-char* put(char* out, std::string_view text) {
-  return std::copy(text.begin(), text.end(), out);
-}
-
-char* putCsv(char* out, std::string_view text) {
-  if (!needsQuotes(text)) return put(out, text);
-  *out++ = '"';
-  for (char c : text) {
-    if (c == '"') *out++ = '"';
-    *out++ = c;
-  }
-  *out++ = '"';
-  return out;
-}
-
-char* putPadded(char* out, std::string_view text, int width) {
-  const std::size_t w = static_cast<std::size_t>(width < 0 ? -width : width);
-  const std::size_t pad = text.size() < w ? w - text.size() : 0;
-  if (width > 0) out = std::fill_n(out, pad, ' ');
-  out = put(out, text);
-  if (width < 0) out = std::fill_n(out, pad, ' ');
-  return out;
-}
-
-// The table row: the kind, the file cell (prefix, with the blanks around it), the rest; without
-// trailing blanks.
-char* putTableRow(char* out, const Cells& c, std::string_view prefix) {
-  char* const start = out;
-  out = putPadded(out, c.text[kindCell], tableWidths[kindCell]);
-  out = put(out, prefix);
-  for (int cell = offsetCell; cell < cellCount; ++cell) {
-    if (cell != offsetCell) *out++ = ' ';
-    out = putPadded(out, c.text[cell], tableWidths[cell]);
-  }
-  while (out != start && out[-1] == ' ') --out;
-  return out;
-}
-
-char* putCsvRow(char* out, const Cells& c, std::string_view prefix) {
-  out = put(out, c.text[kindCell]);
-  out = put(out, prefix);
-  out = put(out, c.text[offsetCell]);
-  *out++ = ',';
-  out = putCsv(out, c.text[identCell]);
-  for (int cell = frequencyCell; cell < cellCount; ++cell) {
-    *out++ = ',';
-    out = put(out, c.text[cell]);
-  }
-  return out;
+  return row.finish();
 }
 
 std::string tablePrefix(std::string_view file, std::size_t fileWidth) {
@@ -202,12 +275,14 @@ std::string csvField(std::string_view text) {
 }
 
 std::string tableHeader(std::size_t fileWidth) {
-  Cells titles;
-  titles.text = {"kind",   "offset",    "ident",    "freq",    "north", "east",      "range",
-                 "height", "variation", "td_north", "td_east", "slope", "direction", "dme"};
+  constexpr std::string_view names[cellCount] = {
+      "kind",   "offset",    "ident",    "freq",    "north", "east",      "range",
+      "height", "variation", "td_north", "td_east", "slope", "direction", "dme"};
   std::string header(rowRoom + fileWidth + 2, '\0');
-  const char* end = putTableRow(header.data(), titles, tablePrefix("file", fileWidth));
-  header.resize(static_cast<std::size_t>(end - header.data()));
+  const std::string prefix = tablePrefix("file", fileWidth);
+  RowWriter<TableStyle> row(header.data(), prefix);
+  for (int cell = 0; cell < cellCount; ++cell) row.text(static_cast<Cell>(cell), names[cell]);
+  header.resize(static_cast<std::size_t>(row.finish() - header.data()));
   return header;
 }
 
@@ -239,11 +314,9 @@ void ListingWriter::setFile(std::string_view file) {
 }
 
 void ListingWriter::row(RecordKind kind, const std::uint8_t* bytes, std::uint64_t offset) {
-  Cells cells;
-  formatCells(kind, bytes, offset, cells);
   char* out = room(prefix_.size() + rowRoom);
-  out = style_ == ListingStyle::csv ? putCsvRow(out, cells, prefix_)
-                                    : putTableRow(out, cells, prefix_);
+  out = style_ == ListingStyle::csv ? writeRow<CsvStyle>(out, prefix_, kind, bytes, offset)
+                                    : writeRow<TableStyle>(out, prefix_, kind, bytes, offset);
   *out++ = '\n';
   used_ = static_cast<std::size_t>(out - buffer_.data());
 }
