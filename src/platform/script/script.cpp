@@ -83,6 +83,141 @@ void appendTyped(std::string_view text, int lineNumber, std::vector<ScriptEvent>
   }
 }
 
+// One line of a script, split into its verb's arguments.
+struct Item {
+  Script& script;
+  std::string_view verb;
+  std::string_view rest;  // everything after the verb and its blank
+  std::vector<std::string_view> args;
+  int line;
+
+  [[noreturn]] void fail(const std::string& message) const { throw ScriptError(line, message); }
+  ScriptEvent event(ScriptEvent::Kind kind) const {
+    ScriptEvent e;
+    e.kind = kind;
+    e.line = line;
+    return e;
+  }
+  void add(const ScriptEvent& e) const { script.events.push_back(e); }
+};
+
+void parseClock(const Item& item) {
+  const auto& args = item.args;
+  int y, mo, d, h, mi;
+  if (args.size() != 2 || args[0].size() != 10 || args[1].size() != 5 || args[0][4] != '-' ||
+      args[0][7] != '-' || args[1][2] != ':' || !parseInt(args[0].substr(0, 4), y) ||
+      !parseInt(args[0].substr(5, 2), mo) || !parseInt(args[0].substr(8, 2), d) ||
+      !parseInt(args[1].substr(0, 2), h) || !parseInt(args[1].substr(3, 2), mi) || mo < 1 ||
+      mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59)
+    item.fail("clock wants YYYY-MM-DD HH:MM");
+  item.script.clock = DateTime{y, mo, d, h, mi};
+}
+
+void parseMouse(const Item& item) {
+  if (item.args.size() != 1 || (item.args[0] != "present" && item.args[0] != "absent"))
+    item.fail("mouse wants present or absent");
+  item.script.mousePresent = item.args[0] == "present";
+}
+
+void parseScreen(const Item& item) {
+  static constexpr struct {
+    std::string_view name;
+    GraphicsSize size;
+  } modes[] = {{"640x480", {640, 480}}, {"640x350", {640, 350}}, {"640x200", {640, 200}}};
+  for (const auto& mode : modes)
+    if (item.args.size() == 1 && item.args[0] == mode.name) {
+      item.script.screen = mode.size;
+      return;
+    }
+  item.fail("screen wants 640x480, 640x350 or 640x200");
+}
+
+void parseMemory(const Item& item) {
+  std::size_t bytes = 0;
+  if (item.args.size() != 1 || !parseCount(item.args[0], bytes))
+    item.fail("memory wants a number of BYTES");
+  item.script.memory = bytes;
+}
+
+void parseKey(const Item& item) {
+  if (item.rest.empty()) item.fail("key wants one key");
+  ScriptEvent e = item.event(ScriptEvent::Kind::key);
+  const auto& named = namedKeys();
+  if (const auto it = named.find(item.rest); it != named.end()) {
+    e.key = it->second;
+  } else {
+    std::size_t pos = 0;
+    const char32_t c = decodeUtf8(item.rest, pos);
+    const auto code = unicodeToCp437(c);
+    if (pos != item.rest.size() || !code || *code < 32)
+      item.fail("unknown key '" + std::string(item.rest) + "'");
+    e.key = character(*code);
+  }
+  item.add(e);
+}
+
+void parseType(const Item& item) {
+  appendTyped(item.rest, item.line, item.script.events);
+}
+
+void parseLine(const Item& item) {
+  appendTyped(item.rest, item.line, item.script.events);
+  ScriptEvent e = item.event(ScriptEvent::Kind::key);
+  e.key = character(13);
+  item.add(e);
+}
+
+void parseMove(const Item& item) {
+  ScriptEvent e = item.event(ScriptEvent::Kind::move);
+  if (item.args.size() != 2 || !parseInt(item.args[0], e.x) || !parseInt(item.args[1], e.y))
+    item.fail("move wants X Y");
+  item.add(e);
+}
+
+// press and click: a click is a press and its release between two polls of the mouse.
+void parseButtons(const Item& item) {
+  static constexpr struct {
+    std::string_view name;
+    int buttons;
+  } choices[] = {{"left", 1}, {"right", 2}, {"both", 3}};
+  ScriptEvent e =
+      item.event(item.verb == "press" ? ScriptEvent::Kind::press : ScriptEvent::Kind::click);
+  for (const auto& choice : choices)
+    if (item.args.size() == 1 && item.args[0] == choice.name) {
+      e.buttons = choice.buttons;
+      item.add(e);
+      return;
+    }
+  item.fail(std::string(item.verb) + " wants left, right or both");
+}
+
+void parseRelease(const Item& item) {
+  if (!item.args.empty()) item.fail("release takes nothing");
+  item.add(item.event(ScriptEvent::Kind::release));
+}
+
+void parseDump(const Item& item) {
+  if (item.args.size() != 1) item.fail("dump wants one NAME");
+  ScriptEvent e = item.event(ScriptEvent::Kind::dump);
+  e.name = std::string(item.args[0]);
+  item.add(e);
+}
+
+// The verbs: settings (before the first event) and events.
+struct Verb {
+  std::string_view name;
+  bool setting;
+  void (*parse)(const Item&);
+};
+constexpr Verb verbs[] = {
+    {"clock", true, parseClock},      {"mouse", true, parseMouse},
+    {"screen", true, parseScreen},    {"memory", true, parseMemory},
+    {"key", false, parseKey},         {"type", false, parseType},
+    {"line", false, parseLine},       {"move", false, parseMove},
+    {"press", false, parseButtons},   {"click", false, parseButtons},
+    {"release", false, parseRelease}, {"dump", false, parseDump},
+};
+
 }  // namespace
 
 Script parseScript(std::string_view text) {
@@ -104,93 +239,13 @@ Script parseScript(std::string_view text) {
     const std::string_view verb = line.substr(0, space);
     const std::string_view rest =
         space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
-    const auto args = words(rest);
-    const bool settingsAllowed = script.events.empty();
-    ScriptEvent event;
-    event.line = lineNumber;
-
-    if (verb == "clock" || verb == "mouse" || verb == "screen" || verb == "memory") {
-      if (!settingsAllowed) throw ScriptError(lineNumber, "settings come before the first event");
-      if (verb == "clock") {
-        int y, mo, d, h, mi;
-        if (args.size() != 2 || args[0].size() != 10 || args[1].size() != 5 || args[0][4] != '-' ||
-            args[0][7] != '-' || args[1][2] != ':' || !parseInt(args[0].substr(0, 4), y) ||
-            !parseInt(args[0].substr(5, 2), mo) || !parseInt(args[0].substr(8, 2), d) ||
-            !parseInt(args[1].substr(0, 2), h) || !parseInt(args[1].substr(3, 2), mi) || mo < 1 ||
-            mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59)
-          throw ScriptError(lineNumber, "clock wants YYYY-MM-DD HH:MM");
-        script.clock = DateTime{y, mo, d, h, mi};
-      } else if (verb == "memory") {
-        std::size_t bytes = 0;
-        if (args.size() != 1 || !parseCount(args[0], bytes))
-          throw ScriptError(lineNumber, "memory wants a number of BYTES");
-        script.memory = bytes;
-      } else if (verb == "mouse") {
-        if (args.size() != 1 || (args[0] != "present" && args[0] != "absent"))
-          throw ScriptError(lineNumber, "mouse wants present or absent");
-        script.mousePresent = args[0] == "present";
-      } else {
-        if (args.size() != 1)
-          throw ScriptError(lineNumber, "screen wants 640x480, 640x350 or 640x200");
-        if (args[0] == "640x480")
-          script.screen = {640, 480};
-        else if (args[0] == "640x350")
-          script.screen = {640, 350};
-        else if (args[0] == "640x200")
-          script.screen = {640, 200};
-        else
-          throw ScriptError(lineNumber, "screen wants 640x480, 640x350 or 640x200");
-      }
-    } else if (verb == "key") {
-      if (rest.empty()) throw ScriptError(lineNumber, "key wants one key");
-      const auto& named = namedKeys();
-      if (const auto it = named.find(rest); it != named.end()) {
-        event.key = it->second;
-        script.events.push_back(event);
-      } else {
-        std::size_t pos = 0;
-        const char32_t c = decodeUtf8(rest, pos);
-        const auto code = unicodeToCp437(c);
-        if (pos != rest.size() || !code || *code < 32)
-          throw ScriptError(lineNumber, "unknown key '" + std::string(rest) + "'");
-        event.key = character(*code);
-        script.events.push_back(event);
-      }
-    } else if (verb == "type" || verb == "line") {
-      appendTyped(rest, lineNumber, script.events);
-      if (verb == "line") {
-        event.key = character(13);
-        script.events.push_back(event);
-      }
-    } else if (verb == "move") {
-      if (args.size() != 2 || !parseInt(args[0], event.x) || !parseInt(args[1], event.y))
-        throw ScriptError(lineNumber, "move wants X Y");
-      event.kind = ScriptEvent::Kind::move;
-      script.events.push_back(event);
-    } else if (verb == "press" || verb == "click") {
-      // A click is a press and its release between two polls of the mouse.
-      event.kind = verb == "press" ? ScriptEvent::Kind::press : ScriptEvent::Kind::click;
-      if (args.size() == 1 && args[0] == "left")
-        event.buttons = 1;
-      else if (args.size() == 1 && args[0] == "right")
-        event.buttons = 2;
-      else if (args.size() == 1 && args[0] == "both")
-        event.buttons = 3;
-      else
-        throw ScriptError(lineNumber, std::string(verb) + " wants left, right or both");
-      script.events.push_back(event);
-    } else if (verb == "release") {
-      if (!args.empty()) throw ScriptError(lineNumber, "release takes nothing");
-      event.kind = ScriptEvent::Kind::release;
-      script.events.push_back(event);
-    } else if (verb == "dump") {
-      if (args.size() != 1) throw ScriptError(lineNumber, "dump wants one NAME");
-      event.kind = ScriptEvent::Kind::dump;
-      event.name = std::string(args[0]);
-      script.events.push_back(event);
-    } else {
-      throw ScriptError(lineNumber, "unknown item '" + std::string(verb) + "'");
-    }
+    const Verb* found = nullptr;
+    for (const Verb& v : verbs)
+      if (v.name == verb) found = &v;
+    if (found == nullptr) throw ScriptError(lineNumber, "unknown item '" + std::string(verb) + "'");
+    if (found->setting && !script.events.empty())
+      throw ScriptError(lineNumber, "settings come before the first event");
+    found->parse(Item{script, verb, rest, words(rest), lineNumber});
     if (end == text.size()) break;
   }
   return script;
