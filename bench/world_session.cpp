@@ -9,11 +9,11 @@
 #include <fstream>
 #include <vector>
 
-#include "flow/driver.h"
-#include "platform/posix_files.h"
+#include "driver/driver.h"
+#include "host/posix_files.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/session.h"
-#include "platform/system_services.h"
+#include "host/session.h"
+#include "host/system_services.h"
 #include "support/large_world.h"
 
 using namespace wayplan;
