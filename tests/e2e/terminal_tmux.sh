@@ -241,23 +241,28 @@ if [ -f "$demo/wayplan.cfg" ]; then
   done
 fi
 
-case_name="mouse click on a mark at 120x40"
-dir=$(world_dir mouse)
-if start_map "$dir" 120 40; then
+# BBB's mark is in cell (49, 3) at 120 x 40: a click there and the map left in one burst (the
+# back end keeps each press until a poll has seen it), with both buttons or with the middle one,
+# which counts as both: without that the map would not be left.
+for leave in both middle; do
+  case_name="mouse click on a mark at 120x40, left with the $leave button(s)"
+  dir=$(world_dir "mouse-$leave")
+  start_map "$dir" 120 40 || continue
   [ "$(tm display-message -p -t t '#{mouse_any_flag}')" = 1 ] || fail "mouse reporting is off"
   tm send-keys -t t n
   wait_for "Mouse cursor" || fail "the mouse help is not shown"
-  # BBB's mark is in cell (49, 3) at this size: a left click there, then both buttons.
-  tm send-keys -t t -l $'\e[<0;49;3M'
-  tm send-keys -t t -l $'\e[<0;49;3m'
-  sleep 0.3
-  tm send-keys -t t -l $'\e[<0;49;3M\e[<2;49;3M'
+  if [ "$leave" = both ]; then
+    press=$'\e[<0;49;3M\e[<2;49;3M' release=$'\e[<0;49;3m\e[<2;49;3m'
+  else
+    press=$'\e[<1;49;3M' release=$'\e[<1;49;3m'
+  fi
+  tm send-keys -t t -l $'\e[<0;49;3M\e[<0;49;3m'"$press"
   wait_for "Route ID for AAA   to BBB"
-  tm send-keys -t t -l $'\e[<0;49;3m\e[<2;49;3m'
+  tm send-keys -t t -l "$release"
   tm send-keys -t t C-c
   wait_end "$dir" 255
   [ "$(tm display-message -p -t t '#{mouse_any_flag}')" = 0 ] || fail "mouse reporting left on"
-fi
+done
 
 case_name="SIGTERM while the mouse is polled"
 dir=$(world_dir mouse-term)
