@@ -311,23 +311,78 @@ TEST_F(WindowEvents, PointerPositionsAreSurfacePixelsWhateverTheScale) {
 }
 
 TEST_F(WindowEvents, ButtonsAreSeenPollByPollSoNoClickIsLost) {
+  enum class Step {
+    leftDown,
+    leftUp,
+    rightDown,
+    rightUp,
+    middleDown,
+    middleUp,
+    sideDown,
+    focusLost
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;  // all of them between two polls
+    std::vector<int> polls;   // the buttons each poll then sees, the last one staying
+  };
+  using enum Step;
+  const Case cases[] = {
+      {"a click between two polls", {leftDown, leftUp}, {1, 0, 0}},
+      {"both buttons, one after the other",
+       {rightDown, leftDown, rightUp, leftUp},
+       {2, 3, 1, 0, 0}},
+      {"the middle button is both", {middleDown, middleUp}, {3, 0, 0}},
+      {"the middle button while the left is held",
+       {leftDown, middleDown, middleUp, leftUp},
+       {1, 3, 1, 0, 0}},
+      {"the left button released under the middle one changes nothing",
+       {middleDown, leftDown, leftUp, middleUp},
+       {3, 0, 0}},
+      {"a side button has no bit", {sideDown, leftDown}, {1, 1}},
+      // The release may happen in another window and never be reported.
+      {"focus lost releases every button", {rightDown, middleDown, focusLost}, {2, 3, 0, 0}},
+  };
   enterGraphics(640, 480);
-  pushButton(SDL_BUTTON_LEFT, true);
-  pushButton(SDL_BUTTON_LEFT, false);  // a click between two polls
-  pushButton(SDL_BUTTON_RIGHT, true);
-  pushButton(SDL_BUTTON_LEFT, true);
-  pushButton(SDL_BUTTON_RIGHT, false);
-  pushButton(SDL_BUTTON_MIDDLE, true);  // no bit of its own
-  pushButton(SDL_BUTTON_LEFT, false);
-  pushButton(SDL_BUTTON_RIGHT, true);
-  pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);  // the release may happen in another window
-  std::vector<int> seen;
-  for (int i = 0; i < 9; ++i) {
+  for (const Case& c : cases) {
+    for (const Step step : c.steps) {
+      switch (step) {
+        case leftDown:
+          pushButton(SDL_BUTTON_LEFT, true);
+          break;
+        case leftUp:
+          pushButton(SDL_BUTTON_LEFT, false);
+          break;
+        case rightDown:
+          pushButton(SDL_BUTTON_RIGHT, true);
+          break;
+        case rightUp:
+          pushButton(SDL_BUTTON_RIGHT, false);
+          break;
+        case middleDown:
+          pushButton(SDL_BUTTON_MIDDLE, true);
+          break;
+        case middleUp:
+          pushButton(SDL_BUTTON_MIDDLE, false);
+          break;
+        case sideDown:
+          pushButton(SDL_BUTTON_X1, true);
+          break;
+        case focusLost:
+          pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+          break;
+      }
+    }
+    std::vector<int> seen;
+    for (std::size_t i = 0; i < c.polls.size(); ++i) {
+      backend->pollMouse(machine);
+      seen.push_back(machine.mouse.buttons);
+    }
+    EXPECT_EQ(seen, c.polls) << c.name;
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);  // nothing held into the next case
     backend->pollMouse(machine);
-    seen.push_back(machine.mouse.buttons);
   }
-  EXPECT_EQ(seen, (std::vector<int>{1, 0, 2, 3, 1, 0, 2, 0, 0}));
-  EXPECT_EQ(machine.mouse.x, 320) << "the press at window (700, 500)";
+  EXPECT_EQ(machine.mouse.x, 320) << "the presses at window (700, 500)";
   EXPECT_EQ(machine.mouse.y, 240);
 }
 

@@ -151,8 +151,12 @@ class WindowBackend : public Backend {
   bool pointerInWindow_ = false;
   bool pointerMoved_ = false;
   int pointerOutputX_ = 0, pointerOutputY_ = 0;  // in output pixels
-  int buttons_ = 0;
-  std::deque<int> buttonStates_;  // each press or release, handed on one per poll
+  static constexpr int heldLeft = 1, heldRight = 2, heldMiddle = 4;
+  int held_ = 0;     // the buttons pressed now
+  int buttons_ = 0;  // what they report: bit 0 left, bit 1 right
+  // Each change of the report, handed on one per poll, so a press and release between two
+  // polls still count as a click.
+  std::deque<int> buttonStates_;
   bool followed_ = false;
   int followedX_ = 0, followedY_ = 0;  // the model position the window pointer stands for
 

@@ -58,6 +58,7 @@ void WindowBackend::handle(const SDL_Event& event) {
           updateSystemCursor();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:  // a release elsewhere may never be reported
+          held_ = 0;
           if (buttons_ != 0) {
             buttons_ = 0;
             buttonStates_.push_back(0);
@@ -100,13 +101,20 @@ void WindowBackend::handle(const SDL_Event& event) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      const int bit = event.button.button == SDL_BUTTON_LEFT    ? 1
-                      : event.button.button == SDL_BUTTON_RIGHT ? 2
-                                                                : 0;
+      const int bit = event.button.button == SDL_BUTTON_LEFT     ? heldLeft
+                      : event.button.button == SDL_BUTTON_RIGHT  ? heldRight
+                      : event.button.button == SDL_BUTTON_MIDDLE ? heldMiddle
+                                                                 : 0;
       if (scripted || bit == 0) break;
       pointerAt(event.button.x, event.button.y);
-      buttons_ = event.type == SDL_MOUSEBUTTONDOWN ? buttons_ | bit : buttons_ & ~bit;
-      buttonStates_.push_back(buttons_);
+      held_ = event.type == SDL_MOUSEBUTTONDOWN ? held_ | bit : held_ & ~bit;
+      // The middle button stands for both, which a trackpad can hardly press at once.
+      const int buttons =
+          (held_ & heldLeft ? 1 : 0) | (held_ & heldRight ? 2 : 0) | (held_ & heldMiddle ? 3 : 0);
+      if (buttons != buttons_) {
+        buttons_ = buttons;
+        buttonStates_.push_back(buttons_);
+      }
       break;
     }
     default:
