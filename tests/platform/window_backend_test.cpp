@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "platform/program_end.h"
 #include "platform/window/vga_font.h"
 #include "platform/window/window_backend.h"
+#include "platform/window/window_overlay.h"
 #include "support/harness.h"
 
 namespace wayplan {
@@ -85,6 +87,56 @@ std::string firstDifference(const Raster& got, const Raster& want) {
         return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
                std::to_string(got.at(x, y)) + ", not " + std::to_string(want.at(x, y));
   return {};
+}
+
+// The current mark's highlight and the ID entry set through the model: each change is drawn at
+// once, the highlight stands where the overlay says, and the surface never carries it.
+void expectOverlayDrawnOverThePicture(WindowBackend& backend) {
+  ModelDevices devices(backend);
+  devices.surface.enterGraphics();
+  devices.surface.setBackgroundColor(7);
+  devices.surface.clearViewport();
+  const Machine& machine = devices.machine;
+  const auto shot = [&] {
+    std::string why;
+    std::optional<Raster> raster = backend.screenshot(machine, why);
+    EXPECT_TRUE(raster) << why;
+    return raster ? *raster : Raster{};
+  };
+  const auto highlighted = [](const Raster& r, int x, int y) {
+    return r.at(x, y) == window::markHighlightColor;
+  };
+  // A mark with no label at (100, 100): its ring runs 3 and 4 pixels outside the 2 x 2 dot.
+  const CurrentMark first{100, 100, "", 0, 0};
+  const CurrentMark second{300, 200, "", 0, 0};
+  waitForFrameTime(backend);
+  std::uint64_t frames = backend.framesPresented();
+  devices.overlay.showCurrentMark(first);
+  EXPECT_EQ(backend.framesPresented(), frames + 1) << "drawn when it changes";
+  Raster r = shot();
+  EXPECT_TRUE(highlighted(r, 97, 100) && highlighted(r, 96, 96) && highlighted(r, 105, 105));
+  EXPECT_FALSE(highlighted(r, 98, 100)) << "a gap around the dot";
+  EXPECT_FALSE(highlighted(r, 300 - 3, 200));
+
+  waitForFrameTime(backend);
+  frames = backend.framesPresented();
+  devices.overlay.showCurrentMark(second);
+  EXPECT_EQ(backend.framesPresented(), frames + 1) << "moved at once";
+  r = shot();
+  EXPECT_TRUE(highlighted(r, 297, 200));
+  EXPECT_FALSE(highlighted(r, 97, 100)) << "gone from the mark before";
+
+  devices.overlay.showEntry("V3R");
+  r = shot();
+  const window::PixelBox entry = window::entryBox(machine.overlay, 640, 480);
+  EXPECT_EQ(r.at(entry.left, entry.top), window::entryFrameColor);
+
+  devices.overlay.clearCurrentMark();
+  devices.overlay.closeEntry();
+  r = shot();
+  EXPECT_EQ(r.pixels, machine.raster.pixels) << "nothing left over the picture";
+  for (const std::uint8_t pixel : machine.raster.pixels)
+    ASSERT_EQ(pixel, 7) << "nor in the surface";
 }
 
 // ---- Without a display: SDL's dummy video driver, events injected --------------------------
@@ -458,6 +510,10 @@ TEST_F(WindowEvents, PointerFollowsTheDriversVisibilityCount) {
   EXPECT_FALSE(pointerShown()) << "one hide after it hides again";
 }
 
+TEST_F(WindowEvents, OverlayDrawnOverThePictureAndFollowingIt) {
+  expectOverlayDrawnOverThePicture(*backend);
+}
+
 TEST_F(WindowEvents, ScreenshotsShowTheModelPixelForPixel) {
   fillTextScreen(machine.text);
   std::string why;
@@ -587,6 +643,12 @@ TEST_F(WindowDisplay, RasterAndTextPixelForPixel) {
   }
 }
 
+TEST_F(WindowDisplay, OverlayDrawnOverThePictureAndFollowingIt) {
+  std::unique_ptr<WindowBackend> backend = openWindow("x11");
+  ASSERT_TRUE(backend) << SDL_GetError();
+  expectOverlayDrawnOverThePicture(*backend);
+}
+
 // The same script through the scripted back end and through the window: at every dump the
 // window's screenshot, scaled back, shows exactly the model, and both runs dumped the same model.
 struct Dumped {
@@ -641,6 +703,14 @@ int expectWindowShowsTheModel(const std::string& script, std::size_t dumpCount) 
         ADD_FAILURE() << "no dump " << d.name << ".png from the scripted run";
         continue;
       }
+      // What the overlay shows (the current mark, the ID entry) is the window's own drawing
+      // over the picture, tested on its own; the rest must be the model's.
+      window::Frame withOverlay;
+      window::drawRaster(modelPicture, d.machine.overlay, MouseState{}, withOverlay);
+      for (std::size_t i = 0; i < modelPicture.pixels.size(); ++i)
+        modelPicture.pixels[i] = static_cast<std::uint8_t>(
+            std::find(paletteRgb.begin(), paletteRgb.end(), withOverlay.pixels[i]) -
+            paletteRgb.begin());
       const MouseState& mouse = d.machine.mouse;
       if (mouse.installed && mouse.visibility == 0) {
         ++pointers;

@@ -85,6 +85,7 @@ class WindowBackend : public Backend {
     int rasterWidth = 0, rasterHeight = 0;
     bool mouseInstalled = false;
     int mouseX = 0, mouseY = 0, visibility = -1;
+    std::uint64_t overlayVersion = 0;
     bool cursorOn = false;
     bool flashing = false;
     friend bool operator==(const Shown&, const Shown&) = default;

@@ -36,6 +36,7 @@ WindowBackend::Shown WindowBackend::stateOf(const Machine& machine, Clock::time_
     s.mouseX = machine.mouse.x;
     s.mouseY = machine.mouse.y;
     s.visibility = machine.mouse.visibility;
+    s.overlayVersion = machine.overlay.version;
   } else {
     s.textVersion = machine.text.version;
     const Clock::duration sinceChange = now - blinkEpoch_;
@@ -66,7 +67,7 @@ void WindowBackend::drawIfChanged(const Machine& machine, bool force) {
 
 void WindowBackend::drawPicture(const Machine& machine, bool cursorOn) {
   if (machine.graphics)
-    window::drawRaster(machine.raster, machine.mouse, picture_);
+    window::drawRaster(machine.raster, machine.overlay, machine.mouse, picture_);
   else
     window::drawTextScreen(machine.text, cursorOn, picture_);
   if (graphics_ != machine.graphics || pictureWidth_ != picture_.width ||

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/window/vga_font.h"
+#include "platform/window/window_overlay.h"
 
 namespace wayplan::window {
 
@@ -85,11 +86,13 @@ void drawTextScreen(const TextScreen& screen, bool cursorShown, Frame& frame) {
   }
 }
 
-void drawRaster(const Raster& raster, const MouseState& mouse, Frame& frame) {
+void drawRaster(const Raster& raster, const OverlayState& overlay, const MouseState& mouse,
+                Frame& frame) {
   if (frame.width != raster.width || frame.height != raster.height)
     frame.resize(raster.width, raster.height);
   std::transform(raster.pixels.begin(), raster.pixels.end(), frame.pixels.begin(),
                  [](std::uint8_t index) { return paletteRgb[index & 15]; });
+  drawOverlay(overlay, frame);
   if (mouse.installed && mouse.visibility == 0) drawPointer(mouse, frame);
 }
 

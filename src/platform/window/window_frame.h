@@ -49,8 +49,13 @@ PicturePoint pictureFromOutput(const Placement& placement, int pictureWidth, int
 // foreground colour of its cell when `cursorShown`.
 void drawTextScreen(const TextScreen& screen, bool cursorShown, Frame& frame);
 
-// The raster pixel for pixel, with the mouse pointer on top while its visibility is 0.
-void drawRaster(const Raster& raster, const MouseState& mouse, Frame& frame);
+// The raster pixel for pixel, then what the overlay shows, and the mouse pointer on top of all
+// while its visibility is 0.
+void drawRaster(const Raster& raster, const OverlayState& overlay, const MouseState& mouse,
+                Frame& frame);
+inline void drawRaster(const Raster& raster, const MouseState& mouse, Frame& frame) {
+  drawRaster(raster, OverlayState{}, mouse, frame);
+}
 
 // An output frame scaled back to the picture's pixels as palette indices. Fails, saying why,
 // when a scaled pixel is not one colour, a colour is not in the palette or a bar is not black.
