@@ -72,15 +72,21 @@ int main(int argc, char** argv) {
   RunResult result;
   {
     std::unique_ptr<Backend> backend;
-    if (!forceTerminal) backend = openWindowBackend();
+    std::string noWindow;  // why a display that was named could not be used
+    if (!forceTerminal) backend = openWindowBackend(noWindow);
     if (fromDesktop && !enterDesktopFolder())
       return explainNoFolder(backend.get(), desktopFolder());
     if (!backend) {
       // Only the terminal presentation needs one; a window can be started from a launcher.
       if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::cerr << "wayplan: standard input and output must be a terminal\n";
+        if (!noWindow.empty())
+          std::cerr << "wayplan: " << noWindow
+                    << "; and standard input and output are no terminal to run in instead\n";
+        else
+          std::cerr << "wayplan: standard input and output must be a terminal\n";
         return exitUsage;
       }
+      if (!noWindow.empty()) std::cerr << "wayplan: " << noWindow << "; running in the terminal\n";
       const EnvironmentChoices choices = terminalChoicesFromEnvironment();
       if (!choices.error.empty()) {
         std::cerr << "wayplan: " << choices.error << "\n";

@@ -614,6 +614,51 @@ TEST(WindowSound, BellIsABeepWhenAnAudioDeviceOpens) {
   EXPECT_GT(loud, 1000) << played.size() << " bytes played";
 }
 
+// A stale DISPLAY or none: SDL would fall back to its offscreen driver, an invisible window
+// that waits for keys forever. Only a driver the environment names may be one of SDL's own.
+TEST(WindowChoice, OnlyARealDisplayOrANamedDriverOpensAWindow) {
+  struct Case {
+    const char* name;
+    const char* driverHint;  // nullptr: none
+    const char* display;     // nullptr: unset
+    bool opens;
+    const char* why;  // a part of the reason given when it does not open
+  };
+  const Case cases[] = {
+      {"SDL's offscreen driver, named", "offscreen", nullptr, true, ""},
+      {"SDL's dummy driver, named", "dummy", nullptr, true, ""},
+      {"a DISPLAY with no server", nullptr, ":9999", false, "display ':9999'"},
+      {"no display named at all", nullptr, nullptr, false, "no display is named"},
+      {"SDL's own driver named among others", "offscreen,x11", ":9999", true, ""},
+  };
+  const char* savedDisplay = std::getenv("DISPLAY");
+  const std::string display = savedDisplay ? savedDisplay : "";
+  for (const Case& c : cases) {
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    if (c.display)
+      setenv("DISPLAY", c.display, 1);
+    else
+      unsetenv("DISPLAY");
+    if (c.driverHint) SDL_SetHint(SDL_HINT_VIDEODRIVER, c.driverHint);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    WindowOptions options;
+    options.sound = false;
+    std::string why;
+    std::unique_ptr<WindowBackend> backend = WindowBackend::open(std::move(options), &why);
+    EXPECT_EQ(backend != nullptr, c.opens) << c.name << ": " << why;
+    if (!c.opens) {
+      EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+    }
+  }
+  if (savedDisplay)
+    setenv("DISPLAY", display.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+}
+
 // ---- On a real X server (tests/e2e/window_display.sh runs these inside Xvfb) -----------
 
 class WindowDisplay : public ::testing::Test {
@@ -647,6 +692,71 @@ TEST_F(WindowDisplay, OverlayDrawnOverThePictureAndFollowingIt) {
   std::unique_ptr<WindowBackend> backend = openWindow("x11");
   ASSERT_TRUE(backend) << SDL_GetError();
   expectOverlayDrawnOverThePicture(*backend);
+}
+
+// Alt+Enter on a real server, with or without a window manager (window_display.sh runs these
+// tests both ways): the whole picture at the largest whole scale the screen allows, bars around
+// it, and a second Alt+Enter brings the window back at its former size and place.
+TEST_F(WindowDisplay, AltEnterShowsTheWholePictureFullScreenAndBack) {
+  std::unique_ptr<WindowBackend> backend = openWindow("x11");
+  ASSERT_TRUE(backend) << SDL_GetError();
+  SDL_Window* window = backend->sdlWindow();
+  SDL_Rect screen{};
+  ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen), 0);
+  Machine machine;
+  machine.graphics = true;
+  drawPattern(machine.raster);
+  const auto outputSize = [&] {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window), &width, &height);
+    return std::pair{width, height};
+  };
+  // Waits, handling the window's events as a pause does, until the output has that size.
+  const auto waitForOutput = [&](std::pair<int, int> size) {
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (outputSize() != size && std::chrono::steady_clock::now() < giveUp)
+      backend->pause(machine, 20);
+    backend->pause(machine, 100);  // whatever follows the change is handled too
+    return outputSize() == size;
+  };
+  const auto altEnter = [&] {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.mod = KMOD_LALT;
+    SDL_PushEvent(&e);
+  };
+  // The picture read back from what the server shows, bars included.
+  const auto expectWholePicture = [&](const char* when) {
+    const window::Frame output = backend->captureOutput(machine);
+    std::string why;
+    const std::optional<Raster> back = window::scaleBack(output, 640, 480, why);
+    ASSERT_TRUE(back) << when << ": " << why;
+    EXPECT_EQ(firstDifference(*back, machine.raster), "") << when;
+  };
+  ASSERT_TRUE(waitForOutput({1400, 1000})) << "the first size";
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  expectWholePicture("in the window");
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first time" : "second time");
+    altEnter();
+    EXPECT_TRUE(waitForOutput({screen.w, screen.h}))
+        << "full screen: " << outputSize().first << "x" << outputSize().second;
+    expectWholePicture("full screen");
+
+    altEnter();
+    EXPECT_TRUE(waitForOutput({1400, 1000}))
+        << "back: " << outputSize().first << "x" << outputSize().second;
+    int nowX = 0, nowY = 0;
+    SDL_GetWindowPosition(window, &nowX, &nowY);
+    EXPECT_EQ(nowX, x);
+    EXPECT_EQ(nowY, y);
+    expectWholePicture("back in the window");
+  }
 }
 
 // The same script through the scripted back end and through the window: at every dump the

@@ -3,15 +3,58 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/program_end.h"
+#include "platform/window/window_x11.h"
 
 namespace wayplan {
 
-std::unique_ptr<WindowBackend> WindowBackend::open(WindowOptions options) {
+namespace {
+
+bool nonEmpty(const char* value) {
+  return value != nullptr && *value != '\0';
+}
+
+// Whether a comma-separated list of driver names holds `name`, in any case.
+bool namesDriver(const char* list, std::string_view name) {
+  if (!nonEmpty(list)) return false;
+  const std::string_view names(list);
+  std::size_t start = 0;
+  while (start <= names.size()) {
+    const std::size_t end = std::min(names.find(',', start), names.size());
+    const std::string_view item = names.substr(start, end - start);
+    if (item.size() == name.size() &&
+        std::equal(item.begin(), item.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
+        }))
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string displayName() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (nonEmpty(x)) return std::string("display '") + x + "'";
+  if (nonEmpty(wayland)) return std::string("Wayland display '") + wayland + "'";
+  return "display";
+}
+
+}  // namespace
+
+std::unique_ptr<WindowBackend> WindowBackend::open(WindowOptions options, std::string* why) {
   std::unique_ptr<WindowBackend> backend(new WindowBackend(std::move(options)));
-  if (!backend->start()) return nullptr;
+  std::string reason;
+  if (!backend->start(reason)) {
+    if (why != nullptr) *why = reason;
+    return nullptr;
+  }
   return backend;
 }
 
@@ -22,11 +65,32 @@ WindowBackend::WindowBackend(WindowOptions options) : options_(std::move(options
     });
 }
 
-bool WindowBackend::start() {
+bool WindowBackend::start(std::string& why) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Left to itself SDL falls back to its offscreen driver when the display cannot be opened: an
+  // invisible window that waits for keys forever.
+  // Only the displays the environment names are tried: the Wayland library complains on
+  // stderr when there is none.
+  const auto fail = [&](const std::string& what) {
+    why = "cannot open a window on the " + displayName() + ": " + what;
+    return false;
+  };
+  if (!nonEmpty(SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+    std::string drivers = nonEmpty(std::getenv("DISPLAY")) ? "x11" : "";
+    if (nonEmpty(std::getenv("WAYLAND_DISPLAY")))
+      drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty()) return fail("no display is named");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (!namesDriver("x11,wayland", driver) &&
+                            !namesDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail(std::string("SDL offers only its ") + (driver ? driver : "unknown") + " driver");
+  }
   // SDL would turn SIGINT and SIGTERM alike into a quit event; the signals are ours, so that
   // SIGTERM and SIGHUP end the run with 128 + n and SIGINT as the break.
   signals_.emplace();
@@ -41,11 +105,12 @@ bool WindowBackend::start() {
   }
   window_ = SDL_CreateWindow("WayPlan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ == nullptr) return false;
+  if (window_ == nullptr) return fail(SDL_GetError());
   SDL_SetWindowMinimumSize(window_, 640, 480);  // never less than the picture at scale 1
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) return false;
+  if (renderer_ == nullptr) return fail(SDL_GetError());
+  window::endRunWhenDisplayLost();
   readRefreshRate();
   SDL_StartTextInput();
   const Clock::time_point now = Clock::now();
@@ -55,6 +120,12 @@ bool WindowBackend::start() {
 }
 
 WindowBackend::~WindowBackend() {
+  if (window::displayLost()) {
+    // Xlib may hold its lock from the call that found the connection gone; the process ends
+    // next, and with it the window.
+    signals_.reset();
+    return;
+  }
   if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -85,6 +156,11 @@ void WindowBackend::takeSignal() {
   }
 }
 
+void WindowBackend::endIfDisplayLost() {
+  if (window::displayLost())
+    throw ProgramEnd{128 + SIGHUP, "wayplan: the connection to the display was lost"};
+}
+
 int WindowBackend::breakCode() {
   return signalCode_ == 0 || signalCode_ == SIGINT ? exitBreak : 128 + signalCode_;
 }
@@ -92,6 +168,7 @@ int WindowBackend::breakCode() {
 // ---- Backend ------------------------------------------------------------------------------
 
 void WindowBackend::present(const Machine& machine) {
+  if (window::displayLost()) return;
   if (!options_.script) followProgramPointer(machine);
   const Clock::time_point now = Clock::now();
   if (now < nextFrame_ || now < nextPump_) return;  // between frames: nothing to do, and cheaply
@@ -101,6 +178,7 @@ void WindowBackend::present(const Machine& machine) {
 }
 
 KeyInput WindowBackend::waitKey(Machine& machine) {
+  endIfDisplayLost();
   if (options_.script) return nextScriptKey(machine);
   for (;;) {
     pumpEvents();
@@ -121,6 +199,7 @@ KeyInput WindowBackend::waitKey(Machine& machine) {
 }
 
 void WindowBackend::pollMouse(Machine& machine) {
+  endIfDisplayLost();
   if (player_) {
     player_->poll(machine);
     return;
@@ -152,6 +231,7 @@ bool WindowBackend::breakPending() {
 }
 
 void WindowBackend::pause(Machine& machine, int milliseconds) {
+  if (window::displayLost()) return;
   if (options_.script) {
     drawIfChanged(machine, false);
     return;

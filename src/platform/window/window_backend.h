@@ -39,8 +39,10 @@ struct WindowOptions {
 // when the model changed and at most at the display's refresh rate.
 class WindowBackend : public Backend {
  public:
-  // nullptr when SDL cannot open a window.
-  static std::unique_ptr<WindowBackend> open(WindowOptions options = {});
+  // nullptr when SDL cannot open a window, saying why in `why` when given. Only a real display
+  // (X11 or Wayland) counts, unless SDL_VIDEODRIVER names another driver.
+  static std::unique_ptr<WindowBackend> open(WindowOptions options = {},
+                                             std::string* why = nullptr);
   ~WindowBackend() override;
   WindowBackend(const WindowBackend&) = delete;
   WindowBackend& operator=(const WindowBackend&) = delete;
@@ -96,7 +98,7 @@ class WindowBackend : public Backend {
   };
 
   explicit WindowBackend(WindowOptions options);
-  bool start();
+  bool start(std::string& why);
   void readRefreshRate();
 
   // Drawing.
@@ -111,6 +113,7 @@ class WindowBackend : public Backend {
   void waitForEvents(const Machine& machine, Clock::time_point until);
   void pumpEvents();
   void takeSignal();  // a signal caught since the last look becomes a break request
+  void endIfDisplayLost();
   void handle(const SDL_Event& event);
   void toggleFullscreen();
   void pointerAt(int windowX, int windowY);
@@ -146,6 +149,9 @@ class WindowBackend : public Backend {
   bool breakRequested_ = false;
   int signalCode_ = 0;  // the signal that asked for the end, 0 for the user's break
   std::optional<SignalHandling> signals_;
+
+  bool ownFullScreen_ = false;  // covering the screen without the window manager's help
+  int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
 
   bool graphics_ = false;
   int pictureWidth_ = window::textPictureWidth, pictureHeight_ = window::textPictureHeight;

@@ -5,6 +5,7 @@
 
 #include "platform/window/window_backend.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/window_x11.h"
 
 namespace wayplan {
 
@@ -123,8 +124,29 @@ void WindowBackend::handle(const SDL_Event& event) {
 }
 
 void WindowBackend::toggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full =
+      ownFullScreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) {
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    if (window::windowSystemDoesFullScreen(window_)) {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      // No window manager to ask: the window covers the screen itself.
+      SDL_Rect screen{0, 0, windowedWidth_, windowedHeight_};
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen);
+      SDL_SetWindowPosition(window_, screen.x, screen.y);
+      SDL_SetWindowSize(window_, screen.w, screen.h);
+      SDL_RaiseWindow(window_);
+      ownFullScreen_ = true;
+    }
+  } else {
+    if (!ownFullScreen_) SDL_SetWindowFullscreen(window_, 0);
+    ownFullScreen_ = false;
+    // Not every window manager brings back the size it had; none would without one.
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+  }
   outputDirty_ = true;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/window/window_backend.h"
+#include "platform/window/window_x11.h"
 
 namespace wayplan {
 
@@ -18,6 +19,7 @@ constexpr int beepMilliseconds = 150;
 }  // namespace
 
 void WindowBackend::bell(Machine&) {
+  if (window::displayLost()) return;
   if (options_.sound && startAudio()) {
     beep();
     return;
