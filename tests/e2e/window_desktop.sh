@@ -176,6 +176,7 @@ for manager in none openbox; do
     xdotool type n
     xdotool click 1
     xdotool click 2
+    xdotool key Return  # no route ID; on the map it would pick with the keys instead
     until_true 20 test -e wayplan.lst || fail "the map was not left: no listing begun"
     kill -TERM "$app"
     wait_app 143
