@@ -45,6 +45,10 @@ until_true() {
   return 1
 }
 
+# xdotool, again when the server refused the connection (Xvfb now and then does so right
+# after another client left); it sends nothing before it is connected.
+xdo() { until_true 5 xdotool "$@"; }
+
 # A fresh X server (its number chosen by itself, so parallel runs never collide), and a window
 # manager on it when WM is "openbox".
 start_x() {  # WM
@@ -76,16 +80,18 @@ start_app() {
   "$wayplan" </dev/null >out 2>err &
   app=$!
   wid=""
-  find_window() { wid=$(xdotool search --name '^WayPlan$' 2>/dev/null | head -n1) && [ -n "$wid" ]; }
-  until_true 20 find_window || { fail "no window appeared"; return 1; }
-  until_true 10 sh -c "xwininfo -id $wid | grep -q 'Map State: IsViewable'" ||
-    { fail "the window was not shown"; return 1; }
-  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowactivate --sync "$wid"
+  # SDL may make the window again for its renderer: the one shown is the one to use.
+  find_window() {
+    wid=$(xdotool search --onlyvisible --name '^WayPlan$' 2>/dev/null | head -n1) &&
+      [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q 'Map State: IsViewable'
+  }
+  until_true 20 find_window || { fail "no window was shown"; return 1; }
+  xdo windowfocus --sync "$wid" 2>/dev/null || xdo windowactivate --sync "$wid"
 }
 
 geometry() {  # the window's WIDTHxHEIGHT+X+Y on the screen
   local info
-  info=$(xwininfo -id "$wid")
+  info=$(until_true 5 xwininfo -id "$wid")
   printf '%sx%s+%s+%s' "$(awk '/Width:/ { print $2 }' <<<"$info")" \
     "$(awk '/Height:/ { print $2 }' <<<"$info")" \
     "$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")" \
@@ -112,14 +118,14 @@ screen_point() {  # X Y [root]
   [ "${3:-}" = root ] && x=$((x + left)) y=$((y + top))
   echo "$x $y"
 }
-point_at() { xdotool mousemove --window "$wid" $(screen_point "$1" "$2"); }
+point_at() { xdo mousemove --window "$wid" $(screen_point "$1" "$2"); }
 pointer_at() {  # X Y: the X pointer stands on that surface pixel
   local want
   want=$(screen_point "$1" "$2" root)
-  [ "$(xdotool getmouselocation | awk '{ sub("x:", "", $1); sub("y:", "", $2); print $1, $2 }')" = "$want" ]
+  [ "$(until_true 5 xdotool getmouselocation | awk '{ sub("x:", "", $1); sub("y:", "", $2); print $1, $2 }')" = "$want" ]
 }
 
-type_line() { xdotool type --delay 20 "$1" && xdotool key Return; }
+type_line() { xdo type --delay 20 "$1" && xdo key Return; }
 
 # The selection screen answered (AAA to BBB): the split map is up when the program has put the
 # pointer on the start mark, the window's pointer with it.
@@ -158,9 +164,9 @@ for manager in none openbox; do
     until_true 10 size_is 1280x960 || fail "first size $(geometry), expected 1280x960"
     before=$(geometry)
     for round in 1 2; do
-      xdotool key alt+Return
+      xdo key alt+Return
       until_true 10 has_geometry 1600x1200+0+0 || fail "round $round: full screen is $(geometry)"
-      xdotool key alt+Return
+      xdo key alt+Return
       until_true 10 has_geometry "$before" || fail "round $round: back as $(geometry), not $before"
     done
     kill -TERM "$app"
@@ -173,10 +179,10 @@ for manager in none openbox; do
   if start_app && to_split_map; then
     # Moved after the program placed it, so the design map takes the position as the user's.
     point_at 290 33
-    xdotool type n
-    xdotool click 1
-    xdotool click 2
-    xdotool key Return  # no route ID; on the map it would pick with the keys instead
+    xdo type n
+    xdo click 1
+    xdo click 2
+    xdo key Return  # no route ID; on the map it would pick with the keys instead
     until_true 20 test -e wayplan.lst || fail "the map was not left: no listing begun"
     kill -TERM "$app"
     wait_app 143

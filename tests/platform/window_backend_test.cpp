@@ -40,7 +40,16 @@ std::unique_ptr<WindowBackend> openWindow(const char* driver, WindowOptions opti
   options.sound = false;
   options.width = 1400;
   options.height = 1000;
-  return WindowBackend::open(std::move(options));
+  std::string why;
+  std::unique_ptr<WindowBackend> backend = WindowBackend::open(options, &why);
+  // Xvfb now and then refuses a connection right after another one closed (connect() answers
+  // EAGAIN or a reset while it is busy); a real refusal stays one.
+  for (int retry = 0; !backend && std::string(driver) == "x11" && retry < 20; ++retry) {
+    std::this_thread::sleep_for(50ms);
+    backend = WindowBackend::open(options, &why);
+  }
+  if (!backend) SDL_SetError("%s", why.c_str());  // what the callers report
+  return backend;
 }
 
 // The text screen as the 8 x 16 font shows it, the cursor's two bottom rows included.
