@@ -1,6 +1,8 @@
 #ifdef WAYPLAN_HAVE_SDL
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -625,47 +627,65 @@ TEST(WindowSound, BellIsABeepWhenAnAudioDeviceOpens) {
 
 // A stale DISPLAY or none: SDL would fall back to its offscreen driver, an invisible window
 // that waits for keys forever. Only a driver the environment names may be one of SDL's own.
+// Each case opens in a child process: its environment is its own, and what the system's
+// libraries keep after a failed start (D-Bus, EGL) is never freed, which the leak check of the
+// sanitizer build would report.
 TEST(WindowChoice, OnlyARealDisplayOrANamedDriverOpensAWindow) {
   struct Case {
     const char* name;
-    const char* driverHint;  // nullptr: none
-    const char* display;     // nullptr: unset
+    const char* driverVariable;  // SDL_VIDEODRIVER; nullptr: unset
+    const char* display;         // nullptr: unset
     bool opens;
     const char* why;  // a part of the reason given when it does not open
   };
   const Case cases[] = {
       {"SDL's offscreen driver, named", "offscreen", nullptr, true, ""},
       {"SDL's dummy driver, named", "dummy", nullptr, true, ""},
+      {"SDL's own driver named among others", "offscreen,x11", ":9999", true, ""},
       {"a DISPLAY with no server", nullptr, ":9999", false, "display ':9999'"},
       {"no display named at all", nullptr, nullptr, false, "no display is named"},
-      {"SDL's own driver named among others", "offscreen,x11", ":9999", true, ""},
   };
-  const char* savedDisplay = std::getenv("DISPLAY");
-  const std::string display = savedDisplay ? savedDisplay : "";
   for (const Case& c : cases) {
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("WAYLAND_DISPLAY");
-    if (c.display)
-      setenv("DISPLAY", c.display, 1);
-    else
-      unsetenv("DISPLAY");
-    if (c.driverHint) SDL_SetHint(SDL_HINT_VIDEODRIVER, c.driverHint);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    WindowOptions options;
-    options.sound = false;
-    std::string why;
-    std::unique_ptr<WindowBackend> backend = WindowBackend::open(std::move(options), &why);
-    EXPECT_EQ(backend != nullptr, c.opens) << c.name << ": " << why;
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(result[0]);
+      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+      unsetenv("WAYLAND_DISPLAY");
+      if (c.driverVariable)
+        setenv("SDL_VIDEODRIVER", c.driverVariable, 1);
+      else
+        unsetenv("SDL_VIDEODRIVER");
+      if (c.display)
+        setenv("DISPLAY", c.display, 1);
+      else
+        unsetenv("DISPLAY");
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+      WindowOptions options;
+      options.sound = false;
+      std::string why;
+      const bool opened = WindowBackend::open(std::move(options), &why) != nullptr;
+      const std::string answer = (opened ? "1" : "0") + why;
+      [[maybe_unused]] const ssize_t written = write(result[1], answer.data(), answer.size());
+      _exit(0);
+    }
+    close(result[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t got; (got = read(result[0], buffer, sizeof buffer)) > 0;)
+      answer.append(buffer, got);
+    close(result[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_FALSE(answer.empty()) << c.name << ": the child ended with status " << status;
+    const std::string why = answer.substr(1);
+    EXPECT_EQ(answer[0] == '1', c.opens) << c.name << ": " << why;
     if (!c.opens) {
       EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
     }
   }
-  if (savedDisplay)
-    setenv("DISPLAY", display.c_str(), 1);
-  else
-    unsetenv("DISPLAY");
-  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }
 
 // ---- On a real X server (tests/e2e/window_display.sh runs these inside Xvfb) -----------
