@@ -182,15 +182,19 @@ for manager in none openbox; do
     xdo type n
     xdo click 1
     xdo click 2
-    xdo key Return  # no route ID; on the map it would pick with the keys instead
-    until_true 20 test -e wayplan.lst || fail "the map was not left: no listing begun"
-    kill -TERM "$app"
-    wait_app 143
+    # No route ID, two screens of the listing, no estimate, no print, the listing kept: on the
+    # map these keys would pick with the cross-hair instead, and the run would not end.
+    xdo key Return
+    xdo type xx
+    type_line n
+    type_line n
+    type_line y
+    wait_app 0
     rows=$(route_rows)
     # The same route in a replay, left with both buttons.
     mkdir replay && cp wayplan.cfg airports.txt replay/ && cd replay || exit 1
     printf '%s\n' 'mouse present' 'line aaa' 'line bbb' 'key n' 'move 290 33' 'press left' \
-      'release' 'press both' 'release' 'line' >script
+      'release' 'press both' 'release' 'line' 'key x' 'key x' 'line n' 'line n' 'line y' >script
     "$replay" script >/dev/null 2>&1
     [ -n "$rows" ] && [ "$rows" = "$(route_rows)" ] ||
       fail "listing rows '$rows', the replay's '$(route_rows)'"
@@ -198,21 +202,19 @@ for manager in none openbox; do
   stop_all
 done
 
-# A lost X connection ends the run as a hangup, at the selection screen and on a map.
-for where in selection map; do
-  start_x none
-  new_case "lost display at the $where"
-  if start_app; then
-    [ "$where" = map ] && to_split_map
-    kill "$xvfb"
-    wait "$xvfb" 2>/dev/null
-    xvfb=""
-    wait_app 129
-    grep -qx 'wayplan: the connection to the display was lost' err ||
-      fail "stderr does not say the display was lost"
-  fi
-  stop_all
-done
+# A lost X connection ends the run as a hangup. On the split map, where the pointer's move says
+# the run is well under way: a server gone while the window is being made is no display at all.
+start_x none
+new_case "lost display on the split map"
+if start_app && to_split_map; then
+  kill "$xvfb"
+  wait "$xvfb" 2>/dev/null
+  xvfb=""
+  wait_app 129
+  grep -qx 'wayplan: the connection to the display was lost' err ||
+    fail "stderr does not say the display was lost"
+fi
+stop_all
 
 # A DISPLAY that names no running server: with a terminal the run goes on there after a note;
 # without one it ends at once with exit 2 and says why.

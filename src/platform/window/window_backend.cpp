@@ -51,7 +51,13 @@ std::string displayName() {
 std::unique_ptr<WindowBackend> WindowBackend::open(WindowOptions options, std::string* why) {
   std::unique_ptr<WindowBackend> backend(new WindowBackend(std::move(options)));
   std::string reason;
-  if (!backend->start(reason)) {
+  bool started = false;
+  try {
+    started = backend->start(reason);
+  } catch (const ProgramEnd& lost) {  // the display went away while the window was being made
+    reason = "cannot open a window on the " + displayName() + ": the connection was lost";
+  }
+  if (!started) {
     if (why != nullptr) *why = reason;
     return nullptr;
   }
@@ -91,6 +97,7 @@ bool WindowBackend::start(std::string& why) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail(std::string("SDL offers only its ") + (driver ? driver : "unknown") + " driver");
   }
+  window::endRunWhenDisplayLost();  // from the first request on, the window shown or not
   // SDL would turn SIGINT and SIGTERM alike into a quit event; the signals are ours, so that
   // SIGTERM and SIGHUP end the run with 128 + n and SIGINT as the break.
   signals_.emplace();
@@ -110,7 +117,6 @@ bool WindowBackend::start(std::string& why) {
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) return fail(SDL_GetError());
-  window::endRunWhenDisplayLost();
   readRefreshRate();
   SDL_StartTextInput();
   const Clock::time_point now = Clock::now();
