@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Signals while wayplan is blocked. On a pseudo-terminal that has stopped reading, with a write
-# waiting for room: SIGTERM, SIGINT and SIGHUP end the run with 143, 255 and 129, the terminal
-# modes put back and the alternate screen left. In tmux, while a spooler that never returns is
+# waiting for room: SIGTERM, SIGINT, SIGHUP and Ctrl-C end the run with 143, 255, 129 and 255,
+# the terminal modes put back and the alternate screen left. In tmux, while a spooler that never returns is
 # waited for after the print question: SIGTERM, SIGINT and Ctrl-C end the run (143, 255, 255),
 # the terminal restored, the files with the whole report; the spooler is left to finish. And a
 # file-size limit (ulimit -f) reached while the log is appended to: run-time error 27 instead of
@@ -31,7 +31,7 @@ limit=
 if command -v python3 >/dev/null; then
   case_name="stalled terminal"
   python3 "$(dirname "$0")/lib/stalled_terminal.py" "$wayplan" "$world" "$work" \
-    TERM=143 INT=255 HUP=129 || fail "a signal did not end the blocked write as it should"
+    TERM=143 INT=255 HUP=129 C-c=255 || fail "a signal did not end the blocked write as it should"
 else
   echo "skipped the stalled terminal: no python3"
 fi

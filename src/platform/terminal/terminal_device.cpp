@@ -19,6 +19,8 @@ namespace {
 
 // Alternate screen, autowrap off (so the last cell of the screen never scrolls it).
 constexpr std::string_view baseEnter = "\x1b[?1049h\x1b[?7l";
+constexpr char ctrlC = 3;
+
 constexpr std::string_view baseLeave = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // What the signal hooks need, kept where they can reach it without allocating.
@@ -175,25 +177,54 @@ void TerminalDevice::write(std::string_view bytes) {
   const char* data = bytes.data();
   std::size_t length = bytes.size();
   while (length > 0 && !lost_) {
-    if (SignalHandling::pending() != 0) return;  // the run ends: nothing more to show
+    // The run ends (a signal, or Ctrl-C typed while the terminal took nothing): nothing more to
+    // show.
+    if (SignalHandling::pending() != 0 || breakTyped_) return;
+    // Without blocking, so that the keyboard is read while a terminal that has stopped reading
+    // holds the output back.
+    const int flags = fcntl(out_, F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(out_, F_SETFL, flags | O_NONBLOCK);
     const ssize_t n = ::write(out_, data, length);
+    const int code = errno;
+    if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(out_, F_SETFL, flags);
     if (n > 0) {
       data += n;
       length -= static_cast<std::size_t>(n);
       bytesWritten_ += static_cast<std::uint64_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{out_, POLLOUT, 0};
-      poll(&p, 1, 100);
+    if (n < 0 && code == EINTR) continue;
+    if (n < 0 && (code == EAGAIN || code == EWOULDBLOCK)) {
+      waitForRoom();
       continue;
     }
     lost_ = true;
   }
 }
 
+void TerminalDevice::waitForRoom() {
+  pollfd fds[3] = {
+      {out_, POLLOUT, 0}, {SignalHandling::wakeDescriptor(), POLLIN, 0}, {in_, POLLIN, 0}};
+  const nfds_t count = in_ >= 0 && !inputClosed_ ? 3 : 2;
+  if (poll(fds, count, -1) <= 0) return;
+  if (count < 3 || !(fds[2].revents & (POLLIN | POLLHUP | POLLERR))) return;
+  // Typed while the output waits: kept for the next read, and a Ctrl-C among it ends the wait.
+  char buffer[4096];
+  const ssize_t n = ::read(in_, buffer, sizeof buffer);
+  if (n > 0) {
+    typedAhead_.append(buffer, static_cast<std::size_t>(n));
+    if (std::memchr(buffer, ctrlC, static_cast<std::size_t>(n)) != nullptr) breakTyped_ = true;
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    inputClosed_ = true;
+  }
+}
+
 bool TerminalDevice::waitInput(int timeoutMs, std::string& bytes) {
+  if (!typedAhead_.empty()) {
+    bytes += typedAhead_;
+    typedAhead_.clear();
+    return true;
+  }
   pollfd fds[2] = {{in_, POLLIN, 0}, {SignalHandling::wakeDescriptor(), POLLIN, 0}};
   const nfds_t count = in_ >= 0 && !inputClosed_ ? 2 : 1;
   pollfd* watched = count == 2 ? fds : fds + 1;

@@ -28,7 +28,8 @@ class TerminalDevice {
   void addModes(std::string_view enter, std::string_view leave);
 
   // Writes all bytes, waiting while the terminal is busy. After a failure (a hung-up terminal)
-  // output is dropped and `lost` is true.
+  // output is dropped and `lost` is true. Keys typed meanwhile are kept for waitInput; once an
+  // ending signal or a Ctrl-C among those keys has come, output is dropped.
   void write(std::string_view bytes);
   bool lost() const { return lost_; }
   std::uint64_t bytesWritten() const { return bytesWritten_; }
@@ -50,11 +51,15 @@ class TerminalDevice {
   bool isTerminal() const { return terminal_; }
 
  private:
+  void waitForRoom();
+
   int in_, out_;
   bool terminal_ = false;
   bool lost_ = false;
   bool inputClosed_ = false;
   std::uint64_t bytesWritten_ = 0;
+  std::string typedAhead_;
+  bool breakTyped_ = false;
   std::optional<SignalHandling> signals_;
 };
 

@@ -1,5 +1,5 @@
 """wayplan on a pseudo-terminal that stops reading: the program is made to draw until its write
-blocks, then a signal is sent. Prints one line per case; exits 1 when a case fails.
+blocks, then a signal is sent or Ctrl-C typed (C-c). Prints one line per case; exits 1 when a case fails.
 
 usage: stalled_terminal.py WAYPLAN WORLD-DIR WORK-DIR SIGNAL=CODE...
 """
@@ -18,7 +18,6 @@ import time
 WAYPLAN, WORLD, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
 CASES = [(name, int(code)) for name, code in (a.split("=") for a in sys.argv[4:])]
 ENTER, LEAVE = b"\x1b[?1049h", b"\x1b[?1049l"
-WRITE_CALLS = {"x86_64": 1, "aarch64": 64, "i686": 4, "armv7l": 4}
 
 
 def set_size(fd, columns, rows):
@@ -39,19 +38,9 @@ def read_available(fd, wait=0.0):
     return out
 
 
-def blocked_in_write(pid):
-    """True while the process waits in write(2) on its terminal."""
-    try:
-        with open(f"/proc/{pid}/wchan") as f:
-            wchan = f.read().strip()
-        if wchan in ("n_tty_write", "wait_woken", "tty_write"):
-            return True
-        with open(f"/proc/{pid}/syscall") as f:
-            fields = f.read().split()
-        call = WRITE_CALLS.get(os.uname().machine)
-        return call is not None and fields and fields[0] == str(call) and fields[1] == "0x1"
-    except OSError:
-        return False
+def pending_output(fd):
+    """The bytes the program has written that the terminal has not read yet."""
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
 def run_case(name, expected):
@@ -79,21 +68,28 @@ def run_case(name, expected):
         return f"{name}: the selection screen never came"
     # From here on nothing is read: every size change draws the whole screen anew until the
     # terminal's buffer is full and the write blocks.
+    # The write waits for room once a size change draws nothing more.
     blocked = False
     deadline = time.monotonic() + 20
     size = 0
+    pending = -1
     while time.monotonic() < deadline:
-        if blocked_in_write(proc.pid):
-            blocked = True
-            break
         set_size(master, 80 + size % 2, 25)
         size += 1
-        time.sleep(0.02)
+        time.sleep(0.05)
+        now = pending_output(master)
+        if now > 2048 and now == pending:
+            blocked = True
+            break
+        pending = now
     if not blocked:
         proc.kill()
         return f"{name}: the write never blocked"
     sent = time.monotonic()
-    os.kill(proc.pid, getattr(signal, "SIG" + name))
+    if name == "C-c":
+        os.write(master, b"\x03")
+    else:
+        os.kill(proc.pid, getattr(signal, "SIG" + name))
     try:
         code = proc.wait(timeout=10)
     except subprocess.TimeoutExpired:
