@@ -11,9 +11,9 @@
 
 #include "driver/driver.h"
 #include "host/posix_files.h"
-#include "platform/scripted/scripted_backend.h"
 #include "host/session.h"
 #include "host/system_services.h"
+#include "platform/scripted/scripted_backend.h"
 #include "support/large_world.h"
 
 using namespace wayplan;

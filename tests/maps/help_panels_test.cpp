@@ -66,7 +66,9 @@ void expectPanel(const PanelCase& c, Panel panel) {
   EXPECT_EQ(surface.texts[0].text, "The route starts at EGLL.");
   for (std::size_t i = 0; i < surface.texts.size(); ++i) {
     const auto& t = surface.texts[i];
-    if (i > 0) EXPECT_EQ(t.text, (*texts)[i - 1]);
+    if (i > 0) {
+      EXPECT_EQ(t.text, (*texts)[i - 1]);
+    }
     EXPECT_EQ(t.x, s + 15) << t.text;
     EXPECT_EQ(t.y, rows[i]) << t.text;
     EXPECT_EQ(t.charSize, 4) << t.text;

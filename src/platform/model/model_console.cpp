@@ -18,8 +18,7 @@ void ModelConsole::checkBreak() {
 }
 
 void ModelConsole::setWindow(int x1, int y1, int x2, int y2) {
-  if (x1 < 1 || y1 < 1 || x2 > TextScreen::columns || y2 > TextScreen::rows || x1 > x2 ||
-      y1 > y2)
+  if (x1 < 1 || y1 < 1 || x2 > TextScreen::columns || y2 > TextScreen::rows || x1 > x2 || y1 > y2)
     return;
   TextScreen& t = machine_.text;
   t.windowLeft = x1;
@@ -51,11 +50,19 @@ void ModelConsole::gotoXY(int column, int row) {
   changed();
 }
 
-int ModelConsole::whereX() const { return machine_.text.cursorX - machine_.text.windowLeft + 1; }
-int ModelConsole::whereY() const { return machine_.text.cursorY - machine_.text.windowTop + 1; }
+int ModelConsole::whereX() const {
+  return machine_.text.cursorX - machine_.text.windowLeft + 1;
+}
+int ModelConsole::whereY() const {
+  return machine_.text.cursorY - machine_.text.windowTop + 1;
+}
 
-void ModelConsole::setTextColor(int color) { machine_.text.textColor = color & 15; }
-void ModelConsole::setTextBackground(int color) { machine_.text.textBackground = color & 7; }
+void ModelConsole::setTextColor(int color) {
+  machine_.text.textColor = color & 15;
+}
+void ModelConsole::setTextBackground(int color) {
+  machine_.text.textBackground = color & 7;
+}
 
 void ModelConsole::scrollWindowUp() {
   TextScreen& t = machine_.text;
