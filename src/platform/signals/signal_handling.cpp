@@ -28,7 +28,6 @@ constexpr int fatalSignals[] = {
 #endif
 };
 constexpr int ignoredSignals[] = {SIGXFSZ, SIGPIPE};
-constexpr int noticedSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
 
 constexpr int signalCount = 65;
 struct sigaction previous[signalCount];
