@@ -4,7 +4,9 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "driver/driver.h"
 #include "host/posix_files.h"
@@ -34,94 +36,117 @@ constexpr const char* usage =
     "WAYPLAN_MOUSE=off|on turns the mouse off or on in a terminal.\n"
     "The manual page: man wayplan\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  using namespace wayplan;
+struct Arguments {
   bool forceTerminal = false;
   bool fromDesktop = false;
+  std::optional<int> exitNow;  // set when the arguments were the whole job (help, demo, error)
+};
+
+Arguments readArguments(int argc, char** argv) {
+  using namespace wayplan;
+  Arguments arguments;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help") {
       std::cout << usage;
-      return exitNormal;
-    }
-    if (argument == "--version") {
+      arguments.exitNow = exitNormal;
+    } else if (argument == "--version") {
       std::cout << "wayplan " << WAYPLAN_VERSION << "\n";
-      return exitNormal;
-    }
-    if (argument == "--terminal") {
-      forceTerminal = true;
+      arguments.exitNow = exitNormal;
+    } else if (argument == "--terminal") {
+      arguments.forceTerminal = true;
       continue;
-    }
-    if (argument == "--desktop") {
-      fromDesktop = true;
+    } else if (argument == "--desktop") {
+      arguments.fromDesktop = true;
       continue;
+    } else if (argument == "--demo" && i + 1 < argc) {
+      arguments.exitNow = copyDemoWorld(installedDemoFolder(), argv[i + 1]);
+    } else if (argument == "--demo") {
+      std::cerr << "wayplan: --demo wants a FOLDER\n" << usage;
+      arguments.exitNow = exitUsage;
+    } else {
+      std::cerr << "wayplan: unknown argument '" << argument << "'\n" << usage;
+      arguments.exitNow = exitUsage;
     }
-    if (argument == "--demo") {
-      if (i + 1 == argc) {
-        std::cerr << "wayplan: --demo wants a FOLDER\n" << usage;
-        return exitUsage;
-      }
-      return copyDemoWorld(installedDemoFolder(), argv[i + 1]);
-    }
-    std::cerr << "wayplan: unknown argument '" << argument << "'\n" << usage;
+    break;
+  }
+  return arguments;
+}
+
+// The terminal presentation, or an exit code when there is no terminal to run in. `noWindow`
+// says why a display that was named could not be used.
+std::variant<std::unique_ptr<wayplan::Backend>, int> openTerminal(const std::string& noWindow) {
+  using namespace wayplan;
+  // Only the terminal presentation needs one; a window can be started from a launcher.
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    if (!noWindow.empty())
+      std::cerr << "wayplan: " << noWindow
+                << "; and standard input and output are no terminal to run in instead\n";
+    else
+      std::cerr << "wayplan: standard input and output must be a terminal\n";
     return exitUsage;
   }
+  if (!noWindow.empty()) std::cerr << "wayplan: " << noWindow << "; running in the terminal\n";
+  const EnvironmentChoices choices = terminalChoicesFromEnvironment();
+  if (!choices.error.empty()) {
+    std::cerr << "wayplan: " << choices.error << "\n";
+    return exitUsage;
+  }
+  TerminalOptions options;
+  options.graphics = choices.graphics;
+  options.mouse = choices.mouse;
+  options.multiplexer = choices.multiplexer;
+  options.linuxConsole = choices.linuxConsole;
+  options.probeTimeoutMs = terminalProbeTimeoutMs;
+  options.utf8 = environmentLocaleIsUtf8();
+  try {
+    return std::make_unique<TerminalBackend>(options);
+  } catch (const RuntimeFault& fault) {
+    std::cerr << runtimeReport(fault.code, fault.what) << "\n";
+    return fault.code;
+  }
+}
+
+wayplan::RunResult runSession(wayplan::Backend& backend) {
+  using namespace wayplan;
+  PosixFiles files;
+  SystemClock clock;
+  SpoolerPrinter printer;
+  Session session(backend, files, clock, printer);
+  // Ctrl-C and the signals end the wait for a spooler that does not return.
+  printer.whileWaiting([&backend, &session] {
+    backend.pause(session.machine(), SpoolerPrinter::stepMs);
+    if (backend.breakPending()) throw ProgramEnd{backend.breakCode(), {}};
+  });
+  // Caught here, not left to terminate: the unwinding closes the files and restores the
+  // terminal.
+  try {
+    return runProgram(session.platform());
+  } catch (const std::exception& error) {
+    return {exitInternalError, std::string("wayplan: internal error: ") + error.what()};
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace wayplan;
+  const Arguments arguments = readArguments(argc, argv);
+  if (arguments.exitNow) return *arguments.exitNow;
 
   RunResult result;
   {
     std::unique_ptr<Backend> backend;
-    std::string noWindow;  // why a display that was named could not be used
-    if (!forceTerminal) backend = openWindowBackend(noWindow);
-    if (fromDesktop && !enterDesktopFolder())
+    std::string noWindow;
+    if (!arguments.forceTerminal) backend = openWindowBackend(noWindow);
+    if (arguments.fromDesktop && !enterDesktopFolder())
       return explainNoFolder(backend.get(), desktopFolder());
     if (!backend) {
-      // Only the terminal presentation needs one; a window can be started from a launcher.
-      if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        if (!noWindow.empty())
-          std::cerr << "wayplan: " << noWindow
-                    << "; and standard input and output are no terminal to run in instead\n";
-        else
-          std::cerr << "wayplan: standard input and output must be a terminal\n";
-        return exitUsage;
-      }
-      if (!noWindow.empty()) std::cerr << "wayplan: " << noWindow << "; running in the terminal\n";
-      const EnvironmentChoices choices = terminalChoicesFromEnvironment();
-      if (!choices.error.empty()) {
-        std::cerr << "wayplan: " << choices.error << "\n";
-        return exitUsage;
-      }
-      TerminalOptions options;
-      options.graphics = choices.graphics;
-      options.mouse = choices.mouse;
-      options.multiplexer = choices.multiplexer;
-      options.linuxConsole = choices.linuxConsole;
-      options.probeTimeoutMs = terminalProbeTimeoutMs;
-      options.utf8 = environmentLocaleIsUtf8();
-      try {
-        backend = std::make_unique<TerminalBackend>(options);
-      } catch (const RuntimeFault& fault) {
-        std::cerr << runtimeReport(fault.code, fault.what) << "\n";
-        return fault.code;
-      }
+      auto terminal = openTerminal(noWindow);
+      if (const int* code = std::get_if<int>(&terminal)) return *code;
+      backend = std::move(std::get<std::unique_ptr<Backend>>(terminal));
     }
-    PosixFiles files;
-    SystemClock clock;
-    SpoolerPrinter printer;
-    Session session(*backend, files, clock, printer);
-    // Ctrl-C and the signals end the wait for a spooler that does not return.
-    printer.whileWaiting([&backend, &session] {
-      backend->pause(session.machine(), SpoolerPrinter::stepMs);
-      if (backend->breakPending()) throw ProgramEnd{backend->breakCode(), {}};
-    });
-    // Caught here, not left to terminate: the unwinding closes the files and restores the
-    // terminal.
-    try {
-      result = runProgram(session.platform());
-    } catch (const std::exception& error) {
-      result = {exitInternalError, std::string("wayplan: internal error: ") + error.what()};
-    }
+    result = runSession(*backend);
   }
   if (!result.note.empty()) std::cerr << result.note << "\n";
   return result.exitCode;
