@@ -88,64 +88,91 @@ void writeText(std::ostream& out, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out << lineSafe(inlineMarkup(line)) << '\n';
 }
 
+void dropCarriageReturn(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+// Markdown lines to roff, one kind of line at a time; the text of a paragraph is gathered so
+// that it is written in one piece.
+class RoffWriter {
+ public:
+  void codeBlock(std::istream& in) {
+    flush();
+    out_ << (inList_ ? ".IP\n" : ".PP\n") << ".RS 4\n.nf\n";
+    std::string line;
+    while (std::getline(in, line) && !startsWith(line, "```")) {
+      dropCarriageReturn(line);
+      out_ << lineSafe(escaped(line)) << '\n';
+    }
+    out_ << ".fi\n.RE\n";
+  }
+
+  void heading(const std::string& line) {
+    flush();
+    inList_ = false;
+    out_ << ".SS \"" << inlineMarkup(trimmed(line.substr(line.find(' ') + 1))) << "\"\n";
+  }
+
+  // "- `tag`: text" becomes a tagged paragraph, any other item a bullet.
+  void listItem(const std::string& line) {
+    flush();
+    inList_ = true;
+    const std::string item = line.substr(2);
+    const std::size_t tagEnd = item.find("`: ");
+    if (!item.empty() && item[0] == '`' && tagEnd != std::string::npos) {
+      out_ << ".TP\n" << lineSafe(inlineMarkup(item.substr(0, tagEnd + 1))) << '\n';
+      paragraph_.push_back(item.substr(tagEnd + 3));
+    } else {
+      out_ << ".IP \\(bu 2\n";
+      paragraph_.push_back(item);
+    }
+  }
+
+  // An indented paragraph after a list item continues the item.
+  void textLine(const std::string& line) {
+    if (paragraph_.empty()) {
+      const bool continuesItem = inList_ && startsWith(line, "  ");
+      if (!continuesItem) inList_ = false;
+      out_ << (continuesItem ? ".IP\n" : ".PP\n");
+    }
+    paragraph_.push_back(trimmed(line));
+  }
+
+  void flush() {
+    if (!paragraph_.empty()) writeText(out_, paragraph_);
+    paragraph_.clear();
+  }
+
+  std::string text() {
+    flush();
+    return out_.str();
+  }
+
+ private:
+  std::ostringstream out_;
+  std::vector<std::string> paragraph_;
+  bool inList_ = false;
+};
+
 std::string toRoff(std::istream& in) {
-  std::ostringstream out;
-  std::vector<std::string> paragraph;
-  bool inList = false;
-  auto flush = [&] {
-    if (!paragraph.empty()) writeText(out, paragraph);
-    paragraph.clear();
-  };
+  RoffWriter roff;
   std::string line;
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (startsWith(line, "```")) {
-      flush();
-      out << (inList ? ".IP\n" : ".PP\n") << ".RS 4\n.nf\n";
-      while (std::getline(in, line) && !startsWith(line, "```")) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out << lineSafe(escaped(line)) << '\n';
-      }
-      out << ".fi\n.RE\n";
-      continue;
-    }
-    if (trimmed(line).empty()) {
-      flush();
-      continue;
-    }
-    if (startsWith(line, "# ")) continue;
-    if (startsWith(line, "## ") || startsWith(line, "### ")) {
-      flush();
-      inList = false;
-      out << ".SS \"" << inlineMarkup(trimmed(line.substr(line.find(' ') + 1))) << "\"\n";
-      continue;
-    }
-    if (startsWith(line, "- ")) {
-      flush();
-      inList = true;
-      const std::string item = line.substr(2);
-      const std::size_t tagEnd = item.find("`: ");
-      if (!item.empty() && item[0] == '`' && tagEnd != std::string::npos) {
-        out << ".TP\n" << lineSafe(inlineMarkup(item.substr(0, tagEnd + 1))) << '\n';
-        paragraph.push_back(item.substr(tagEnd + 3));
-      } else {
-        out << ".IP \\(bu 2\n";
-        paragraph.push_back(item);
-      }
-      continue;
-    }
-    if (paragraph.empty()) {
-      if (inList && startsWith(line, "  ")) {
-        out << ".IP\n";
-      } else {
-        inList = false;
-        out << ".PP\n";
-      }
-    }
-    paragraph.push_back(trimmed(line));
+    dropCarriageReturn(line);
+    if (startsWith(line, "```"))
+      roff.codeBlock(in);
+    else if (trimmed(line).empty())
+      roff.flush();
+    else if (startsWith(line, "# "))
+      continue;  // the page's own title stands in the template
+    else if (startsWith(line, "## ") || startsWith(line, "### "))
+      roff.heading(line);
+    else if (startsWith(line, "- "))
+      roff.listItem(line);
+    else
+      roff.textLine(line);
   }
-  flush();
-  return out.str();
+  return roff.text();
 }
 
 }  // namespace
