@@ -215,18 +215,12 @@ Area routeArea(const Airport& a, const Airport& b) {
   return {minN, maxN, minE, maxE};
 }
 
-}  // namespace
+double variationAt(int east) {
+  return 2.5 + (east - 6000) / 5000.0;
+}
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_demo_world FOLDER\n");
-    return 2;
-  }
-  const std::filesystem::path folder = argv[1];
-  std::filesystem::create_directories(folder / "scenery");
-  Random random{20010307};
-
-  // Navaids on a jittered grid, so that labels on the maps keep apart.
+// Navaids on a jittered grid, so that labels on the maps keep apart.
+std::vector<Navaid> makeNavaids(Random& random) {
   std::vector<Navaid> navaids;
   std::set<std::string> used;
   const std::string letters = "ABDEFGHKLMNRSTVWZ";
@@ -239,7 +233,6 @@ int main(int argc, char** argv) {
     }
   };
   auto newFrequency = [&] { return 108.0 + 0.05 * random.below(200); };
-  auto variationAt = [](int east) { return 2.5 + (east - 6000) / 5000.0; };
   for (int north = 7600; north <= 17600; north += 1150) {
     for (int east = 5600; east <= 16800; east += 1150) {
       const int n = north + random.between(-280, 280), e = east + random.between(-280, 280);
@@ -254,7 +247,11 @@ int main(int argc, char** argv) {
   });
   navaids.push_back(
       {"XRV", rivby.north + 40, rivby.east - 30, 113.9, 60, 560, variationAt(rivby.east)});
+  return navaids;
+}
 
+// One ILS station per runway end, both ends at every third airport.
+std::vector<Ils> makeIlsStations() {
   std::vector<Ils> ilsStations;
   int ilsNumber = 0;
   for (const Airport& a : airports) {
@@ -272,36 +269,40 @@ int main(int argc, char** argv) {
       ++ilsNumber;
     }
   }
+  return ilsStations;
+}
 
-  // West and east of the islands in two files, the ILS stations and the coast in a third; a few
-  // navaids near the seam are in two files, as scenery of neighbouring areas often repeats them.
+// Gaps of filler, with some records pushed against a block end: across the 16352 mark, or just
+// behind it where the next block reads them a second time.
+void place(SceneryFile& file, const std::vector<std::vector<std::uint8_t>>& records,
+           const std::vector<std::string>& idents, int shortestGap, int longestGap,
+           Random& random) {
+  std::size_t offset = 300, pushed = 0;
+  bool across = true;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::size_t boundary = (offset / sceneryBlockPositions + 1) * sceneryBlockPositions;
+    if (boundary != pushed && boundary - offset < 1600) {
+      offset = across ? boundary - 9 : boundary + 7;
+      pushed = boundary;
+      across = !across;
+    }
+    file.records.push_back({offset, records[i]});
+    file.idents.push_back(idents[i]);
+    offset += records[i].size() + static_cast<std::size_t>(random.between(shortestGap, longestGap));
+  }
+  if (file.size == 0) file.size = offset + 200;
+  if (offset + 64 > file.size) fail(file.name + " is too small for its records");
+}
+
+// West and east of the islands in two files, the ILS stations and the coast in a third; a few
+// navaids near the seam are in two files, as scenery of neighbouring areas often repeats them.
+std::vector<SceneryFile> makeSceneryFiles(const std::vector<Navaid>& navaids,
+                                          const std::vector<Ils>& ilsStations, Random& random) {
   SceneryFile west{"scenery/west.scn", 0, {}, {}}, east{"scenery/east.scn", 0, {}, {}};
   SceneryFile coast{"scenery/coast.scn", 16384 + 2 * 16352, {}, {}};
-  std::vector<std::pair<SceneryFile*, std::vector<std::uint8_t>>> westEast;
-  std::vector<std::string> westIdents, eastIdents;
-  auto place = [&](SceneryFile& file, std::vector<std::vector<std::uint8_t>> records,
-                   const std::vector<std::string>& idents, int shortestGap, int longestGap) {
-    // Gaps of filler, with some records pushed against a block end: across the 16352 mark, or
-    // just behind it where the next block reads them a second time.
-    std::size_t offset = 300, pushed = 0;
-    bool across = true;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      const std::size_t boundary = (offset / sceneryBlockPositions + 1) * sceneryBlockPositions;
-      if (boundary != pushed && boundary - offset < 1600) {
-        offset = across ? boundary - 9 : boundary + 7;
-        pushed = boundary;
-        across = !across;
-      }
-      file.records.push_back({offset, records[i]});
-      file.idents.push_back(idents[i]);
-      offset +=
-          records[i].size() + static_cast<std::size_t>(random.between(shortestGap, longestGap));
-    }
-    if (file.size == 0) file.size = offset + 200;
-    if (offset + 64 > file.size) fail(file.name + " is too small for its records");
-  };
   {
     std::vector<std::vector<std::uint8_t>> w, e;
+    std::vector<std::string> westIdents, eastIdents;
     for (const Navaid& n : navaids) {
       const bool seam = std::abs(n.east - 11200) < 700 && n.north % 3 == 0;
       if (n.east < 11200 || seam) {
@@ -313,58 +314,63 @@ int main(int argc, char** argv) {
         eastIdents.push_back(n.ident);
       }
     }
-    place(west, w, westIdents, 300, 1500);
-    place(east, e, eastIdents, 300, 1500);
+    place(west, w, westIdents, 300, 1500, random);
+    place(east, e, eastIdents, 300, 1500, random);
   }
-  {
-    std::vector<std::vector<std::uint8_t>> records;
-    std::vector<std::string> idents;
-    for (const Ils& s : ilsStations) {
-      records.push_back(ilsBytes(s, random));
-      idents.push_back(s.ident);
-    }
-    // One station repeated, and the last record in the last 32 bytes of a file that ends with a
-    // full 16384-byte read: only a scan that reads one more block finds it.
-    records.push_back(ilsBytes(ilsStations[2], random));
-    idents.push_back(ilsStations[2].ident);
-    place(coast, records, idents, 1000, 2700);
-    const Navaid lighthouse{"V8V", 8200, 16300, 112.35, 40, 80, variationAt(16300)};
-    coast.records.push_back({coast.size - 30, navaidBytes(lighthouse, random)});
-    coast.idents.push_back(lighthouse.ident);
+  std::vector<std::vector<std::uint8_t>> records;
+  std::vector<std::string> idents;
+  for (const Ils& s : ilsStations) {
+    records.push_back(ilsBytes(s, random));
+    idents.push_back(s.ident);
   }
+  // One station repeated, and the last record in the last 32 bytes of a file that ends with a
+  // full 16384-byte read: only a scan that reads one more block finds it.
+  records.push_back(ilsBytes(ilsStations[2], random));
+  idents.push_back(ilsStations[2].ident);
+  place(coast, records, idents, 1000, 2700, random);
+  const Navaid lighthouse{"V8V", 8200, 16300, 112.35, 40, 80, variationAt(16300)};
+  coast.records.push_back({coast.size - 30, navaidBytes(lighthouse, random)});
+  coast.idents.push_back(lighthouse.ident);
+  return {west, east, coast};
+}
 
-  for (SceneryFile* file : {&west, &east, &coast}) {
-    const std::vector<std::uint8_t> bytes = fileBytes(*file, random);
-    VectorInput input(bytes);
-    Collect found;
-    std::uint64_t steps = 0;
-    scanSceneryBytes(input, found, steps);
-    if (found.idents != file->idents) fail(file->name + ": the scan finds other records");
-    std::ofstream out(folder / file->name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) fail("cannot write " + file->name);
-    std::printf("%-18s %7zu bytes %3zu records\n", file->name.c_str(), bytes.size(),
-                file->records.size());
-  }
+// Each file is scanned before it is written: the scan must find exactly the records placed.
+void writeSceneryFile(const std::filesystem::path& folder, const SceneryFile& file,
+                      Random& random) {
+  const std::vector<std::uint8_t> bytes = fileBytes(file, random);
+  VectorInput input(bytes);
+  Collect found;
+  std::uint64_t steps = 0;
+  scanSceneryBytes(input, found, steps);
+  if (found.idents != file.idents) fail(file.name + ": the scan finds other records");
+  std::ofstream out(folder / file.name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) fail("cannot write " + file.name);
+  std::printf("%-18s %7zu bytes %3zu records\n", file.name.c_str(), bytes.size(),
+              file.records.size());
+}
 
-  {
-    std::ofstream cfg(folder / "wayplan.cfg", std::ios::binary | std::ios::trunc);
-    cfg << west.name << "\r\n" << east.name << "\r\n" << coast.name << "\r\n\r\nairports.txt\r\n";
-    std::ofstream list(folder / "airports.txt", std::ios::binary | std::ios::trunc);
-    for (const Airport& a : airports)
-      list << a.id << " " << a.name << " - " << a.north << " " << a.east << " " << a.height
-           << "\r\n";
-    if (!cfg || !list) fail("cannot write the configuration or the airport list");
-  }
+void writeConfiguration(const std::filesystem::path& folder,
+                        const std::vector<SceneryFile>& files) {
+  std::ofstream cfg(folder / "wayplan.cfg", std::ios::binary | std::ios::trunc);
+  for (const SceneryFile& file : files) cfg << file.name << "\r\n";
+  cfg << "\r\nairports.txt\r\n";
+  std::ofstream list(folder / "airports.txt", std::ios::binary | std::ios::trunc);
+  for (const Airport& a : airports)
+    list << a.id << " " << a.name << " - " << a.north << " " << a.east << " " << a.height << "\r\n";
+  if (!cfg || !list) fail("cannot write the configuration or the airport list");
+}
 
-  // How full the map of each route is: the navaids strictly inside its area, each ID once.
-  const Airport *from = nullptr, *to = nullptr;
-  for (const Airport& a : airports) {
-    if (std::string(a.id) == demoDeparture) from = &a;
-    if (std::string(a.id) == demoDestination) to = &a;
-  }
-  const Area area = routeArea(*from, *to);
+const Airport& airportWithId(const char* id) {
+  for (const Airport& a : airports)
+    if (std::string(a.id) == id) return a;
+  fail(std::string("no airport ") + id);
+}
+
+// How full the map of the demo route is: the navaids strictly inside its area, each ID once.
+void checkDemoRouteMap(const std::vector<Navaid>& navaids) {
+  const Area area = routeArea(airportWithId(demoDeparture), airportWithId(demoDestination));
   int inside = 0;
   for (const Navaid& n : navaids)
     inside += area.minNorth < n.north && n.north < area.maxNorth && area.minEast < n.east &&
@@ -372,5 +378,22 @@ int main(int argc, char** argv) {
   std::printf("demo route %s to %s: %d navaids on the map\n", demoDeparture, demoDestination,
               inside);
   if (inside < 15 || inside > 40) fail("the demo route's map is not between 15 and 40 navaids");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_demo_world FOLDER\n");
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  std::filesystem::create_directories(folder / "scenery");
+  Random random{20010307};
+  const std::vector<Navaid> navaids = makeNavaids(random);
+  const std::vector<SceneryFile> files = makeSceneryFiles(navaids, makeIlsStations(), random);
+  for (const SceneryFile& file : files) writeSceneryFile(folder, file, random);
+  writeConfiguration(folder, files);
+  checkDemoRouteMap(navaids);
   return 0;
 }
