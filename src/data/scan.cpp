@@ -4,6 +4,7 @@
 
 #include "data/cleanup.h"
 #include "data/scan_core.h"
+#include "platform/colours.h"
 #include "screens/text_screens.h"
 
 namespace wayplan {
@@ -59,14 +60,14 @@ void ScanProgress::resume() {
 
 void ScanProgress::showScanProgress(std::size_t fileIndex) {
   console_.gotoXY(column_, row_);
-  console_.setTextColor(fileIndex % 2 == 0 ? 11 : 12);
+  console_.setTextColor(fileIndex % 2 == 0 ? colour::lightCyan : colour::lightRed);
   if (console_.whereX() == barWrapColumn) {
     console_.gotoXY(barFirstColumn - 1, barRow);
     console_.write(std::string(barWrapColumn - barFirstColumn + 2, ' '));
     console_.gotoXY(barFirstColumn, barRow);
   }
   console_.write('\xB2');
-  console_.setTextColor(14);
+  console_.setTextColor(colour::yellow);
   column_ = console_.whereX();
   row_ = console_.whereY();
 }

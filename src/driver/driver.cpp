@@ -5,6 +5,7 @@
 #include "data/scan.h"
 #include "fuel/fuel_estimate.h"
 #include "maps/route_design.h"
+#include "platform/colours.h"
 #include "platform/program_end.h"
 #include "report/route_legs.h"
 #include "report/route_listing.h"
@@ -115,8 +116,8 @@ void askPrintAndSave(Platform& platform) {
 
 void closeScreen(Console& console) {
   console.setWindow(1, 1, 80, 25);
-  console.setTextBackground(0);
-  console.setTextColor(7);
+  console.setTextBackground(colour::black);
+  console.setTextColor(colour::lightGrey);
   console.clearWindow();
 }
 

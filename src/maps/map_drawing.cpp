@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/colours.h"
 #include "screens/mouse_gateway.h"
 #include "values/rounding.h"
 
@@ -11,10 +12,6 @@ namespace wayplan {
 
 namespace {
 
-constexpr int colorBlue = 1;
-constexpr int colorRed = 4;
-constexpr int colorBrown = 6;
-constexpr int colorLightGrey = 7;
 constexpr int mapCharSize = 4;
 
 // The repeat rule: a start ident met again later marks the first mark as a repeat, an end
@@ -55,7 +52,7 @@ void drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
   const int s = values.mapSide;
   const int maxX = surface.maxX();
 
-  surface.setBackgroundColor(colorLightGrey);
+  surface.setBackgroundColor(colour::lightGrey);
   values.startIdent = marks.empty() ? Ident() : marks.front().ident;
   values.endIdent = marks.empty() ? Ident() : marks.back().ident;
   dropRepeatedEnds(marks, values.startIdent, values.endIdent);
@@ -64,20 +61,20 @@ void drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
   surface.setTextStyle(mapCharSize);
   surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
   for (const ScreenMark& m : marks) {
-    surface.putPixel(m.x, m.y, colorBlue);
-    surface.putPixel(m.x, m.y + 1, colorBlue);
-    surface.putPixel(m.x + 1, m.y, colorBlue);
-    surface.putPixel(m.x + 1, m.y + 1, colorBlue);
+    surface.putPixel(m.x, m.y, colour::blue);
+    surface.putPixel(m.x, m.y + 1, colour::blue);
+    surface.putPixel(m.x + 1, m.y, colour::blue);
+    surface.putPixel(m.x + 1, m.y + 1, colour::blue);
     const bool endPoint = m.ident == values.startIdent || m.ident == values.endIdent;
-    surface.setColor(endPoint ? colorRed : colorBlue);
+    surface.setColor(endPoint ? colour::red : colour::blue);
     if (m.x > 5 && m.y > 5 && m.x < s - 5 && m.y < s - 15)
       surface.outTextXY(m.x + 8, m.y + 2, m.ident.view());
   }
   if (!marks.empty()) {
-    surface.setColor(colorRed);
+    surface.setColor(colour::red);
     surface.outTextXY(marks.front().x + 8, marks.front().y + 2, marks.front().ident.view());
   }
-  surface.setColor(colorBlue);
+  surface.setColor(colour::blue);
 
   surface.setViewport(0, 0, maxX, s, true);
   surface.line(s - 120, s - 10, s - 20, s - 10);
@@ -127,7 +124,7 @@ CrossHair showStartCursor(Platform& platform, const ProgramValues& values,
   const int s = values.mapSide;
   crossHair.columnImage = surface.getImage(start->x, 0, start->x, s);
   crossHair.rowImage = surface.getImage(0, start->y, s, start->y);
-  surface.setColor(colorBrown);
+  surface.setColor(colour::brown);
   surface.line(start->x, 0, start->x, s);
   surface.line(0, start->y, s, start->y);
   return crossHair;

@@ -9,6 +9,7 @@
 
 #include "maps/crosshair_index.h"
 #include "maps/help_panels.h"
+#include "platform/colours.h"
 #include "screens/mouse_gateway.h"
 #include "screens/text_screens.h"
 #include "values/rounding.h"
@@ -21,10 +22,10 @@ void appendWaypoint(Platform& platform, WaypointList& list, const Waypoint& wayp
   if (!appendRecord(list, waypoint)) stopFromGraphics(platform, memoryMessageNodes);
 }
 
-constexpr int colourCrossHair = 6;
-constexpr int colourRoute = 14;
-constexpr int colourCircle = 15;
-constexpr int colourBackground = 7;
+constexpr int colourCrossHair = colour::brown;
+constexpr int colourRoute = colour::yellow;
+constexpr int colourCircle = colour::white;
+constexpr int colourBackground = colour::lightGrey;
 constexpr int keyEscape = 27;
 constexpr int keyIdEntry = '/';
 constexpr std::size_t idEntryCapacity = 5;
@@ -238,7 +239,7 @@ class MapPicking {
   // The help panel's mouse wording replaced by the keyboard's. Descenders reach below a line's
   // row, so the blocks cleared reach a little further, never as far as the free-bytes line.
   void showKeyboardHelp() {
-    constexpr int colourPanel = 1;
+    constexpr int colourPanel = colour::blue;
     const auto h = static_cast<int>(roundHalfEven(side_ / 30.0));
     surface_.setTextStyle(4);
     const int textHeight = surface_.textHeight("Hg");

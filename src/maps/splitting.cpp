@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/colours.h"
 #include "platform/program_end.h"
 #include "screens/mouse_gateway.h"
 #include "screens/text_screens.h"
@@ -53,7 +54,7 @@ bool askSplit(Platform& platform, const ScreenMarkList& marks, const WaypointLis
   for (;;) {
     bool splitFlag = false;
     const Image saved = surface.getImage(side + 10, 10 * h, surface.maxX(), 15 * h);
-    surface.setColor(6);
+    surface.setColor(colour::brown);
     surface.outTextXY(x0, 12 * h, "Split Map (Y/N)? ");
     const char answer = static_cast<char>(console.readKey());
     if (answer == '#') {
@@ -84,7 +85,7 @@ bool askSplit(Platform& platform, const ScreenMarkList& marks, const WaypointLis
       }
     }
     surface.putImage(side + 10, 10 * h, saved);
-    surface.setColor(15);
+    surface.setColor(colour::white);
     if (carriedByMark(marks, nodeId) && carriedAfterFirst(chain, nodeId)) return splitFlag;
   }
 }

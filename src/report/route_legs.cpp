@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/colours.h"
 #include "values/geometry.h"
 
 namespace wayplan {
@@ -33,11 +34,11 @@ void removeRepeatedPoints(WaypointList& route) {
 
 void showExitBar(Console& console) {
   console.gotoXY(1, 20);
-  console.setTextColor(0);
-  console.setTextBackground(7);
+  console.setTextColor(colour::black);
+  console.setTextBackground(colour::lightGrey);
   console.write("    Exit with Ctrl-Break...    ");
-  console.setTextColor(14);
-  console.setTextBackground(1);
+  console.setTextColor(colour::yellow);
+  console.setTextBackground(colour::blue);
 }
 
 Ident askWhichToKeep(Console& console, const Ident& first, const Ident& second) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/colours.h"
 #include "report/report_format.h"
 #include "values/fixed_text.h"
 #include "values/text_format.h"
@@ -72,15 +73,15 @@ std::string ilsRow(const IlsStation& station) {
 
 // One key read, the key itself unused.
 void keyPause(Console& console) {
-  console.setTextColor(0);
-  console.setTextBackground(7);
+  console.setTextColor(colour::black);
+  console.setTextBackground(colour::lightGrey);
   console.gotoXY(1, 25);
   console.write(std::string(25, ' '));
   console.gotoXY(5, 25);
   console.write("Press any Key...");
   console.readKey();
-  console.setTextColor(14);
-  console.setTextBackground(1);
+  console.setTextColor(colour::yellow);
+  console.setTextBackground(colour::blue);
   console.gotoXY(1, 25);
   console.write(std::string(25, ' '));
 }

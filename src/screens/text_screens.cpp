@@ -1,5 +1,6 @@
 #include "screens/text_screens.h"
 
+#include "platform/colours.h"
 #include "platform/program_end.h"
 
 namespace wayplan {
@@ -37,12 +38,12 @@ void writeCentred(Console& console, int row, std::string_view text) {
 
 void showTitleBox(Console& console) {
   console.clearWindow();
-  console.setTextColor(14);
-  console.setTextBackground(1);
+  console.setTextColor(colour::yellow);
+  console.setTextBackground(colour::blue);
   console.gotoXY(1, 1);
   console.write(std::string(2000, ' '));
-  console.setTextColor(0);
-  console.setTextBackground(7);
+  console.setTextColor(colour::black);
+  console.setTextBackground(colour::lightGrey);
   const std::string doubleLine(78, '\xCD');
   console.gotoXY(2, 1);
   console.write(doubleLine);
@@ -70,8 +71,8 @@ void showTitleBox(Console& console) {
     console.gotoXY(centredColumn(titleLines[i].size()), i + 2);
     for (char c : titleLines[i]) console.write(c);
   }
-  console.setTextColor(14);
-  console.setTextBackground(1);
+  console.setTextColor(colour::yellow);
+  console.setTextBackground(colour::blue);
   console.setWindow(1, 6, 80, 25);
 }
 
@@ -174,9 +175,9 @@ void warnAirportNotFound(Platform& platform, std::string_view id) {
   console.write(" not found in Airport List ! *******");
   console.delay(2000);
   console.gotoXY(1, 15);
-  console.setTextBackground(1);
+  console.setTextBackground(colour::blue);
   console.write(std::string(79, ' '));
-  console.setTextBackground(3);
+  console.setTextBackground(colour::cyan);
 }
 
 void stopFromGraphics(Platform& platform, std::string_view message) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "screens/text_screens.h"
 
@@ -56,13 +57,13 @@ class Selection {
 
   Ident askOnce(int row, std::string_view question, bool destination) {
     console_.gotoXY(26, row);
-    console_.setTextColor(15);
-    if (destination) console_.setTextBackground(3);
+    console_.setTextColor(colour::white);
+    if (destination) console_.setTextBackground(colour::cyan);
     console_.write(question);
-    console_.setTextBackground(7);
+    console_.setTextBackground(colour::lightGrey);
     console_.write(std::string(fieldWidth, ' '));
     console_.gotoXY(fieldColumn, row);
-    console_.setTextColor(0);
+    console_.setTextColor(colour::black);
 
     int i = 1;
     int k = 0;
@@ -128,14 +129,14 @@ void showSelectionScreen(Console& console) {
   console.write("Choose Airports using the horizontal Cursor and Ctrl-Cursor keys");
   console.gotoXY(10, 9);
   console.write("                or key in the Airport IDs ...");
-  console.setTextColor(0);
-  console.setTextBackground(7);
+  console.setTextColor(colour::black);
+  console.setTextBackground(colour::lightGrey);
   console.gotoXY(1, 20);
   console.write(std::string(32, ' '));
   console.gotoXY(5, 20);
   console.write("Exit with Ctrl-Break...");
-  console.setTextColor(14);
-  console.setTextBackground(3);
+  console.setTextColor(colour::yellow);
+  console.setTextBackground(colour::cyan);
   for (int row = 2; row <= 6; ++row) {
     console.gotoXY(24, row);
     console.write(std::string(34, ' '));
@@ -171,8 +172,8 @@ WaypointList chooseAirports(Platform& platform, const WaypointList& airportList)
   const Ident departure = selection.ask(3, "Departure Airport ID :   ", false);
   const Ident destination = selection.ask(5, "Destination Airport ID : ", true);
 
-  console.setTextColor(14);
-  console.setTextBackground(1);
+  console.setTextColor(colour::yellow);
+  console.setTextBackground(colour::blue);
   console.gotoXY(2, 8);
   console.write(std::string(77, ' '));
   console.gotoXY(2, 9);

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/colours.h"
+
 namespace wayplan {
 
 // One cell of the text screen: a code page 437 character, text colour 0-15, background 0-7.
 struct Cell {
   std::uint8_t ch = ' ';
-  std::uint8_t fg = 7;
-  std::uint8_t bg = 0;
+  std::uint8_t fg = colour::lightGrey;
+  std::uint8_t bg = colour::black;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -22,7 +24,7 @@ struct TextScreen {
   std::array<Cell, columns * rows> cells{};
   int windowLeft = 1, windowTop = 1, windowRight = columns, windowBottom = rows;
   int cursorX = 1, cursorY = 1;
-  std::uint8_t textColor = 7, textBackground = 0;
+  std::uint8_t textColor = colour::lightGrey, textBackground = colour::black;
   std::uint64_t version = 0;  // grows with every change, so a back end knows what to redraw
   std::uint64_t bells = 0;
 
@@ -36,7 +38,7 @@ struct TextScreen {
 // have it now, the text has been drawn over or wiped.
 struct TextRun {
   int left = 0, top = 0, right = 0, bottom = 0;
-  std::uint8_t color = 15;
+  std::uint8_t color = colour::white;
   std::string text;
   int inkPixels = 0;
 };

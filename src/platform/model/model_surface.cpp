@@ -134,8 +134,8 @@ void ModelSurface::enterGraphics() {
   viewRight_ = size.width - 1;
   viewBottom_ = size.height - 1;
   clipping_ = true;
-  color_ = 15;
-  background_ = 0;
+  color_ = colour::white;
+  background_ = colour::black;
   horizontal_ = HorizontalJustify::left;
   vertical_ = VerticalJustify::top;
   if (font_.charSize() != defaultCharSize) font_ = StrokedFont(defaultCharSize);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/colours.h"
 #include "platform/model/backend.h"
 #include "platform/model/stroked_font.h"
 #include "platform/surface.h"
@@ -104,8 +105,8 @@ class ModelSurface : public Surface {
   Backend& backend_;
   int viewLeft_ = 0, viewTop_ = 0, viewRight_ = 639, viewBottom_ = 479;
   bool clipping_ = true;
-  int color_ = 15;
-  int background_ = 0;
+  int color_ = colour::white;
+  int background_ = colour::black;
   HorizontalJustify horizontal_ = HorizontalJustify::left;
   VerticalJustify vertical_ = VerticalJustify::top;
   StrokedFont font_;

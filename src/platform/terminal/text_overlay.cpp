@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/colours.h"
 #include "platform/model/cp437.h"
 
 namespace wayplan {
@@ -84,7 +85,7 @@ std::uint8_t CellMap::background(int column, int row, std::uint8_t textColor) co
   counts[textColor & 15] = 0;
   const auto most = std::max_element(counts.begin(), counts.end());
   std::uint8_t color = *most > 0 ? static_cast<std::uint8_t>(most - counts.begin()) : 0;
-  if (color == textColor) color = textColor == 0 ? 7 : 0;
+  if (color == textColor) color = textColor == colour::black ? colour::lightGrey : colour::black;
   return color;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/colours.h"
 #include "platform/model/machine.h"
 #include "platform/window/window_frame.h"
 
@@ -9,10 +10,10 @@ namespace wayplan::window {
 
 // Palette indices, so that a screenshot still scales back to the palette. Light magenta is
 // drawn nowhere on a map.
-inline constexpr std::uint8_t markHighlightColor = 13;
-inline constexpr std::uint8_t entryTextColor = 15;
-inline constexpr std::uint8_t entryBackColor = 0;
-inline constexpr std::uint8_t entryFrameColor = 14;
+inline constexpr std::uint8_t markHighlightColor = colour::lightMagenta;
+inline constexpr std::uint8_t entryTextColor = colour::white;
+inline constexpr std::uint8_t entryBackColor = colour::black;
+inline constexpr std::uint8_t entryFrameColor = colour::yellow;
 
 // A box of surface pixels, edges included.
 struct PixelBox {
