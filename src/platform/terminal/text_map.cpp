@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,93 @@ int mostCommon(const Raster& raster, int x0, int y0, int x1, int y1) {
     for (int x = x0; x < x1; ++x) ++counts[raster.at(x, y) & 15];
   return static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
 }
+
+// The colour of a pixel of the map square; -1 outside it.
+int mapPixel(const Raster& raster, int side, int x, int y) {
+  return x < 0 || y < 0 || x > side || y > side ? -1 : static_cast<int>(raster.at(x, y));
+}
+
+// A dot is a square of two by two pixels of one colour, alone: lines are one pixel wide.
+bool dotAt(const Raster& raster, int side, int x, int y) {
+  const int color = mapPixel(raster, side, x, y);
+  const auto same = [&](int px, int py) { return mapPixel(raster, side, px, py) == color; };
+  return same(x + 1, y) && same(x, y + 1) && same(x + 1, y + 1) && !same(x - 1, y) &&
+         !same(x, y - 1) && !same(x + 2, y) && !same(x, y + 2);
+}
+
+// Which pixels of the map square the texts `shown` cover, row by row.
+std::vector<bool> pixelsUnderTexts(const std::vector<TextRun>& runs, const std::vector<int>& shown,
+                                   int side) {
+  const auto width = static_cast<std::size_t>(side) + 1;
+  std::vector<bool> covered(width * width, false);
+  for (const int i : shown) {
+    const TextRun& r = runs[static_cast<std::size_t>(i)];
+    for (int y = std::max(r.top, 0); y <= std::min(r.bottom, side); ++y)
+      for (int x = std::max(r.left, 0); x <= std::min(r.right, side); ++x)
+        covered[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] = true;
+  }
+  return covered;
+}
+
+struct ScaleBar {
+  int y = 0, left = 0, right = 0;
+  std::uint8_t color = 0;
+};
+
+// The last pixel of the run of one colour that starts at (x, y), short of the map's right side.
+int runEnd(const Raster& raster, int side, int x, int y) {
+  const std::uint8_t color = raster.at(x, y);
+  int end = x;
+  while (end + 1 < side && raster.at(end + 1, y) == color) ++end;
+  return end;
+}
+
+// (The bar's length is written in a cleared box that may take the tops of the ticks.)
+bool tickBelow(const Raster& raster, int side, int x, int y, std::uint8_t color) {
+  return y + scaleBarTick <= side && raster.at(x, y + 1) == color &&
+         raster.at(x, y + scaleBarTick) == color;
+}
+
+bool isScaleBar(const Raster& raster, int side, int background, const ScaleBar& bar) {
+  const int length = bar.right - bar.left + 1;
+  return bar.color != background && length >= scaleBarMinimum && length <= side / 2 &&
+         tickBelow(raster, side, bar.left, bar.y, bar.color) &&
+         tickBelow(raster, side, bar.right, bar.y, bar.color);
+}
+
+// The lowest scale bar in the rows just above the map's bottom, the leftmost in its row.
+std::optional<ScaleBar> findScaleBar(const Raster& raster, int side, int background) {
+  for (int y = side - 1; y >= std::max(scaleBarTick, side - scaleBarSearchRows); --y)
+    for (int x = 1; x < side;) {
+      const ScaleBar bar{y, x, runEnd(raster, side, x, y), raster.at(x, y)};
+      if (isScaleBar(raster, side, background, bar)) return bar;
+      x = bar.right + 1;
+    }
+  return std::nullopt;
+}
+
+// Of the texts `shown`, the last drawn that stands just above the bar, over it; -1 when none.
+int scaleBarLabel(const std::vector<TextRun>& runs, const std::vector<int>& shown,
+                  const ScaleBar& bar) {
+  int label = -1;
+  for (const int i : shown) {
+    const TextRun& r = runs[static_cast<std::size_t>(i)];
+    const int middle = (r.left + r.right) / 2;
+    if (r.bottom < bar.y && r.bottom >= bar.y - 3 * scaleBarSearchRows / 2 && middle >= bar.left &&
+        middle <= bar.right)
+      label = i;
+  }
+  return label;
+}
+
+// The pixel columns and rows the lines of the cross-hair take.
+struct LinePixels {
+  std::vector<int> xs, ys;
+  bool operator()(int px, int py) const {
+    return std::find(xs.begin(), xs.end(), px) != xs.end() ||
+           std::find(ys.begin(), ys.end(), py) != ys.end();
+  }
+};
 
 class TextMap {
  public:
@@ -89,7 +177,7 @@ class TextMap {
   // Whether the cell, with the pixels around it that a shrunk picture may show in it, holds
   // nothing but the background besides the pixels `excluded` tells.
   template <typename Excluded>
-  bool onlyBackgroundBut(int column, int row, Excluded excluded) const;
+  bool onlyBackgroundBut(int column, int row, const Excluded& excluded) const;
   void blank(int column, int row);
   // Most columns and rows are told from a full line by a few of their pixels.
   template <typename PixelAt>
@@ -101,6 +189,17 @@ class TextMap {
   }
   bool fullColumn(int x, std::uint8_t& color) const;
   bool fullRow(int y, std::uint8_t& color) const;
+  void drawDot(int x, int y, std::uint8_t color);
+  // The first and last column of the bar in cells, wide enough for its length's text.
+  std::pair<int, int> scaleBarColumns(const ScaleBar& bar, int textLength) const;
+  void drawScaleBarLine(int first, int last, int row, std::uint8_t color);
+  void writeScaleBarLabel(int label, std::string_view text, int first, int last, int row);
+  LinePixels findCrossHair();
+  void clearBesideVerticals(const LinePixels& lines);
+  void clearBesideHorizontals(const LinePixels& lines);
+  // A shrunk picture may show a line in the cells beside its own too.
+  void clearBesideLine(int column, int row, const LinePixels& lines);
+  void drawCrossHairLines();
   void crossCell(int column, int row, char32_t symbol, std::uint8_t color);
   int panelCharWidth() const;
 
@@ -155,42 +254,35 @@ void TextMap::drawFrame() {
 }
 
 void TextMap::drawDots() {
-  // A dot is a square of two by two pixels of one colour, alone: lines are one pixel wide.
-  std::vector<bool> inText(static_cast<std::size_t>(side_ + 1) * (side_ + 1), false);
-  for (const int i : mapRuns_) {
-    const TextRun& r = run(i);
-    for (int y = std::max(r.top, 0); y <= std::min(r.bottom, side_); ++y)
-      for (int x = std::max(r.left, 0); x <= std::min(r.right, side_); ++x)
-        inText[static_cast<std::size_t>(y) * (side_ + 1) + x] = true;
-  }
-  const auto at = [&](int x, int y) {
-    return x < 0 || y < 0 || x > side_ || y > side_ ? -1 : static_cast<int>(raster_.at(x, y));
-  };
+  const std::vector<bool> inText = pixelsUnderTexts(raster_.textRuns, mapRuns_, side_);
+  const auto width = static_cast<std::size_t>(side_) + 1;
   for (int y = 0; y < side_; ++y)
     for (int x = 0; x < side_; ++x) {
-      const int color = at(x, y);
-      if (color == mapBackground_ || inText[static_cast<std::size_t>(y) * (side_ + 1) + x])
-        continue;
-      if (at(x + 1, y) != color || at(x, y + 1) != color || at(x + 1, y + 1) != color) continue;
-      if (at(x - 1, y) == color || at(x, y - 1) == color || at(x + 2, y) == color ||
-          at(x, y + 2) == color)
-        continue;
-      const int column = map_.column(x), row = map_.row(y);
-      putLine(column, row, bullet, static_cast<std::uint8_t>(color));
-      // The dot's other pixels may lie in the next cells, which then hold nothing else.
-      for (const auto& [nextColumn, nextRow] :
-           {std::pair{map_.column(x + 1), row}, std::pair{column, map_.row(y + 1)},
-            std::pair{map_.column(x + 1), map_.row(y + 1)}})
-        if ((nextColumn != column || nextRow != row) && inMap(nextColumn, nextRow) &&
-            onlyBackgroundBut(nextColumn, nextRow, [x, y](int px, int py) {
-              return px >= x && px <= x + 1 && py >= y && py <= y + 1;
-            }))
-          blank(nextColumn, nextRow);
+      const std::uint8_t color = raster_.at(x, y);
+      if (color != mapBackground_ &&
+          !inText[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] &&
+          dotAt(raster_, side_, x, y))
+        drawDot(x, y, color);
     }
 }
 
+void TextMap::drawDot(int x, int y, std::uint8_t color) {
+  const int column = map_.column(x), row = map_.row(y);
+  putLine(column, row, bullet, color);
+  // The dot's other pixels may lie in the next cells, which then hold nothing else.
+  const auto inDot = [x, y](int px, int py) {
+    return px >= x && px <= x + 1 && py >= y && py <= y + 1;
+  };
+  for (const auto& [nextColumn, nextRow] :
+       {std::pair{map_.column(x + 1), row}, std::pair{column, map_.row(y + 1)},
+        std::pair{map_.column(x + 1), map_.row(y + 1)}})
+    if ((nextColumn != column || nextRow != row) && inMap(nextColumn, nextRow) &&
+        onlyBackgroundBut(nextColumn, nextRow, inDot))
+      blank(nextColumn, nextRow);
+}
+
 template <typename Excluded>
-bool TextMap::onlyBackgroundBut(int column, int row, Excluded excluded) const {
+bool TextMap::onlyBackgroundBut(int column, int row, const Excluded& excluded) const {
   int x0, y0, x1, y1;
   map_.pixels(column, row, x0, y0, x1, y1);
   for (int y = std::max(y0 - 1, 0); y < std::min(y1 + 1, raster_.height); ++y)
@@ -205,53 +297,40 @@ void TextMap::blank(int column, int row) {
 }
 
 void TextMap::drawScaleBar() {
-  for (int y = side_ - 1; y >= std::max(scaleBarTick, side_ - scaleBarSearchRows); --y) {
-    for (int x = 1; x < side_;) {
-      const std::uint8_t color = raster_.at(x, y);
-      int end = x;
-      while (end + 1 < side_ && raster_.at(end + 1, y) == color) ++end;
-      const int length = end - x + 1;
-      // (The bar's length is written in a cleared box that may take the tops of the ticks.)
-      const auto ticked = [&](int tx) {
-        return y + scaleBarTick <= side_ && raster_.at(tx, y + 1) == color &&
-               raster_.at(tx, y + scaleBarTick) == color;
-      };
-      if (color != mapBackground_ && length >= scaleBarMinimum && length <= side_ / 2 &&
-          ticked(x) && ticked(end)) {
-        // The bar's length stands just above it: both go into one row above the frame.
-        int label = -1;
-        for (const int i : mapRuns_) {
-          const TextRun& r = run(i);
-          const int middle = (r.left + r.right) / 2;
-          if (r.bottom < y && r.bottom >= y - 3 * scaleBarSearchRows / 2 && middle >= x &&
-              middle <= end)
-            label = i;
-        }
-        const std::string_view text = label >= 0 ? trimmedText(run(label)) : std::string_view{};
-        const int row = std::clamp(map_.row(y), 1, std::max(1, layout_.mapRows - 2));
-        int first = map_.column(x), last = map_.column(end);
-        const int needed = static_cast<int>(text.size()) + 2;
-        if (last - first + 1 < needed) {
-          first = std::max(1, (first + last + 1 - needed) / 2);
-          last = first + needed - 1;
-        }
-        last = std::min(last, layout_.mapColumns - 2);
-        for (int c = first; c <= last; ++c) {
-          putLine(c, row, c == first ? teeRight : c == last ? teeLeft : horizontalLine, color);
-          if (inMap(c, row)) owners_.at(c, row) = barOwner_;
-        }
-        if (label >= 0) {
-          const int start = first + (last - first + 1 - static_cast<int>(text.size())) / 2;
-          if (start > first && start + static_cast<int>(text.size()) <= last) {
-            writeText(map_, run(label), text, start, row, label, owners_, grid_);
-            placed_[static_cast<std::size_t>(label)] = {start, row, static_cast<int>(text.size())};
-          }
-        }
-        return;
-      }
-      x = end + 1;
-    }
+  const std::optional<ScaleBar> bar = findScaleBar(raster_, side_, mapBackground_);
+  if (!bar) return;
+  // The bar's length stands just above it: both go into one row above the frame.
+  const int label = scaleBarLabel(raster_.textRuns, mapRuns_, *bar);
+  const std::string_view text = label >= 0 ? trimmedText(run(label)) : std::string_view{};
+  const int row = std::clamp(map_.row(bar->y), 1, std::max(1, layout_.mapRows - 2));
+  const auto [first, last] = scaleBarColumns(*bar, static_cast<int>(text.size()));
+  drawScaleBarLine(first, last, row, bar->color);
+  if (label >= 0) writeScaleBarLabel(label, text, first, last, row);
+}
+
+std::pair<int, int> TextMap::scaleBarColumns(const ScaleBar& bar, int textLength) const {
+  int first = map_.column(bar.left), last = map_.column(bar.right);
+  const int needed = textLength + 2;
+  if (last - first + 1 < needed) {
+    first = std::max(1, (first + last + 1 - needed) / 2);
+    last = first + needed - 1;
   }
+  return {first, std::min(last, layout_.mapColumns - 2)};
+}
+
+void TextMap::drawScaleBarLine(int first, int last, int row, std::uint8_t color) {
+  for (int c = first; c <= last; ++c) {
+    putLine(c, row, c == first ? teeRight : c == last ? teeLeft : horizontalLine, color);
+    if (inMap(c, row)) owners_.at(c, row) = barOwner_;
+  }
+}
+
+void TextMap::writeScaleBarLabel(int label, std::string_view text, int first, int last, int row) {
+  const int length = static_cast<int>(text.size());
+  const int start = first + (last - first + 1 - length) / 2;
+  if (start <= first || start + length > last) return;
+  writeText(map_, run(label), text, start, row, label, owners_, grid_);
+  placed_[static_cast<std::size_t>(label)] = {start, row, length};
 }
 
 bool TextMap::spanFree(int start, int length, int row) const {
@@ -320,36 +399,50 @@ void TextMap::crossCell(int column, int row, char32_t symbol, std::uint8_t color
 }
 
 void TextMap::drawCrossHair() {
+  const LinePixels lines = findCrossHair();
+  clearBesideVerticals(lines);
+  clearBesideHorizontals(lines);
+  drawCrossHairLines();
+}
+
+LinePixels TextMap::findCrossHair() {
   // The lines of the cross-hair run across the whole map; the frame's own sides are left out.
+  LinePixels lines;
   std::uint8_t color = 0;
-  std::vector<int> xs, ys;
   for (int x = 1; x < side_; ++x)
     if (fullColumn(x, color)) {
       verticals_.emplace_back(map_.column(x), color);
-      xs.push_back(x);
+      lines.xs.push_back(x);
     }
   for (int y = 1; y < side_; ++y)
     if (fullRow(y, color)) {
       horizontals_.emplace_back(map_.row(y), color);
-      ys.push_back(y);
+      lines.ys.push_back(y);
     }
-  // A shrunk picture may show a line in the cells beside its own too.
-  const auto onLine = [&](int px, int py) {
-    return std::find(xs.begin(), xs.end(), px) != xs.end() ||
-           std::find(ys.begin(), ys.end(), py) != ys.end();
-  };
-  for (const int x : xs)
+  return lines;
+}
+
+void TextMap::clearBesideVerticals(const LinePixels& lines) {
+  for (const int x : lines.xs)
     for (const int beside : {map_.column(x - 1), map_.column(x + 1)})
-      for (int row = 0; row < layout_.mapRows; ++row)
-        if (beside != map_.column(x) && inMap(beside, row) && owners_.at(beside, row) == -1 &&
-            onlyBackgroundBut(beside, row, onLine))
-          blank(beside, row);
-  for (const int y : ys)
+      if (beside != map_.column(x))
+        for (int row = 0; row < layout_.mapRows; ++row) clearBesideLine(beside, row, lines);
+}
+
+void TextMap::clearBesideHorizontals(const LinePixels& lines) {
+  for (const int y : lines.ys)
     for (const int beside : {map_.row(y - 1), map_.row(y + 1)})
-      for (int column = 0; column < layout_.mapColumns; ++column)
-        if (beside != map_.row(y) && inMap(column, beside) && owners_.at(column, beside) == -1 &&
-            onlyBackgroundBut(column, beside, onLine))
-          blank(column, beside);
+      if (beside != map_.row(y))
+        for (int column = 0; column < layout_.mapColumns; ++column)
+          clearBesideLine(column, beside, lines);
+}
+
+void TextMap::clearBesideLine(int column, int row, const LinePixels& lines) {
+  if (inMap(column, row) && owners_.at(column, row) == -1 && onlyBackgroundBut(column, row, lines))
+    blank(column, row);
+}
+
+void TextMap::drawCrossHairLines() {
   for (const auto& [column, lineColor] : verticals_)
     for (int row = 0; row < layout_.mapRows; ++row) crossCell(column, row, verticalLine, lineColor);
   for (const auto& [row, lineColor] : horizontals_)
