@@ -5,8 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "data/map_bounds.h"
-#include "data/records.h"
+#include "data/scan_records.h"
 #include "platform/files.h"
 
 namespace wayplan {
@@ -17,23 +16,10 @@ namespace wayplan {
 inline constexpr std::size_t sceneryBlockSize = 16384;
 inline constexpr std::size_t sceneryBlockOverlap = 32;
 inline constexpr std::size_t sceneryBlockPositions = sceneryBlockSize - sceneryBlockOverlap;
-inline constexpr std::size_t navaidRecordSize = 23;
-inline constexpr std::size_t ilsRecordSize = 29;
 inline constexpr std::uint64_t scanProgressInterval = 512;
 // Blocks read at once: 16 blocks (about 256 KiB) stay in a core's second-level cache, and
 // measured best among pieces of 64 KiB to 1 MiB.
 inline constexpr std::size_t defaultPieceBlocks = 16;
-
-enum class RecordKind { none, navaid, ils };
-
-// What the eight bytes at `bytes` start: a navaid or ILS record, or nothing.
-RecordKind recogniseRecord(const std::uint8_t* bytes);
-
-inline std::size_t recordSize(RecordKind kind) {
-  return kind == RecordKind::navaid ? navaidRecordSize
-         : kind == RecordKind::ils  ? ilsRecordSize
-                                    : 1;
-}
 
 // A recognised record: its bytes (23 or 29, zeros behind the end of the file), the file offset
 // of its tag and the count of examined positions up to and including the tag.
@@ -92,62 +78,5 @@ struct ScanReading {
 };
 void scanSceneryBytes(ByteInput& input, ScanSink& sink, std::uint64_t& steps,
                       const ScanReading& reading);
-
-// Decoding of the record fields.
-inline int bcdDigits(std::uint8_t byte) {
-  return (byte >> 4) * 10 + (byte & 15);
-}
-inline double recordFrequency(const std::uint8_t* record) {
-  return 100 + bcdDigits(record[2]) + bcdDigits(record[1]) / 100.0;
-}
-// The adjusted high byte: above 192 it loses 192, at 64 or below it gains 64; the word is
-// widened as a signed 16-bit number.
-inline std::int32_t sceneryCoordinate(std::uint8_t low, std::uint8_t high) {
-  const int h = high - 192 * (high > 192) + 64 * (high <= 64);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(h * 256 + low));
-}
-inline std::int32_t navaidNorth(const std::uint8_t* record) {
-  return sceneryCoordinate(record[17], record[18]);
-}
-inline std::int32_t navaidEast(const std::uint8_t* record) {
-  return sceneryCoordinate(record[13], record[14]);
-}
-inline std::int32_t ilsNorth(const std::uint8_t* record) {
-  return sceneryCoordinate(record[15], record[16]);
-}
-inline std::int32_t ilsEast(const std::uint8_t* record) {
-  return sceneryCoordinate(record[11], record[12]);
-}
-
-// The scale factors of the record words.
-inline constexpr double rangeWordsPerNm = 7.121212;
-inline constexpr double heightWordScale = 853.2418;  // height units per 256 word units
-inline constexpr double angleWordsPerDegree = 182.04;
-
-// ILS stations are kept when they lie less than this many grid units from the destination in
-// north and in east.
-inline constexpr std::int64_t ilsReach = 70;
-
-// The scan's two filters: a navaid strictly inside the area, an ILS station near the
-// destination. Written without branches on the kind, since a dense file mixes both at random.
-struct SceneryFilter {
-  AreaBounds area;
-  std::int64_t destinationNorth = 0;
-  std::int64_t destinationEast = 0;
-
-  bool keeps(RecordKind kind, const std::uint8_t* record) const {
-    const int ils = kind == RecordKind::ils;
-    const std::int64_t north = sceneryCoordinate(record[17 - 2 * ils], record[18 - 2 * ils]);
-    const std::int64_t east = sceneryCoordinate(record[13 - 2 * ils], record[14 - 2 * ils]);
-    const bool inside = (area.minNorth < north) & (north < area.maxNorth) & (area.minEast < east) &
-                        (east < area.maxEast);
-    const std::int64_t dn = north - destinationNorth, de = east - destinationEast;
-    const bool near = (dn < ilsReach) & (-dn < ilsReach) & (de < ilsReach) & (-de < ilsReach);
-    return ils ? near : inside;
-  }
-};
-
-Waypoint decodeNavaid(const std::uint8_t* record);
-IlsStation decodeIls(const std::uint8_t* record);
 
 }  // namespace wayplan
