@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+
+#include "values/rounding.h"
 
 namespace wayplan {
 
@@ -40,8 +43,8 @@ bool needsQuotes(std::string_view text) {
 }
 
 char* put(char* out, std::string_view text) {
-  for (const char c : text) *out++ = c;
-  return out;
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 char* putCsv(char* out, std::string_view text) {
@@ -65,38 +68,66 @@ constexpr auto digitPairs = [] {
   return pairs;
 }();
 
-int digitCount(std::uint64_t v) {
-  int n = 1;
-  for (; v >= 10000; v /= 10000) n += 4;
-  return n + (v >= 10) + (v >= 100) + (v >= 1000);
+// Exactly two, four or eight digits of v (leading zeros kept). The pairs of a number are
+// independent of each other, so that their divisions overlap instead of waiting in one chain.
+void putTwo(char* out, std::uint32_t v) {
+  std::memcpy(out, &digitPairs[2 * v], 2);
+}
+void putFour(char* out, std::uint32_t v) {
+  putTwo(out, v / 100);
+  putTwo(out + 2, v % 100);
+}
+void putEight(char* out, std::uint32_t v) {
+  putFour(out, v / 10000);
+  putFour(out + 4, v % 10000);
 }
 
-// Exactly `digits` digits of v (leading zeros kept), ending at out + digits.
-void putDigits(char* out, std::uint64_t v, int digits) {
-  char* at = out + digits;
-  for (; digits >= 2; digits -= 2) {
-    at -= 2;
-    std::memcpy(at, &digitPairs[2 * (v % 100)], 2);
-    v /= 100;
-  }
-  if (digits == 1) *--at = static_cast<char>('0' + v % 10);
+// v below 10^4, then below 10^8, without leading zeros: the digits are made in a word and the
+// leading zeros shifted out. Writes four or eight bytes at `out` (the rows have room behind
+// every cell).
+static_assert(std::endian::native == std::endian::little);
+char* putBelow1e4(char* out, std::uint32_t v) {
+  const int digits = 1 + (v >= 10) + (v >= 100) + (v >= 1000);
+  char four[4];
+  putFour(four, v);
+  std::uint32_t word;
+  std::memcpy(&word, four, 4);
+  word >>= 8 * (4 - digits);
+  std::memcpy(out, &word, 4);
+  return out + digits;
+}
+char* putBelow1e8(char* out, std::uint32_t v) {
+  if (v < 10000) return putBelow1e4(out, v);
+  out = putBelow1e4(out, v / 10000);
+  putFour(out, v % 10000);
+  return out + 4;
 }
 
 char* putUnsigned(char* out, std::uint64_t v) {
-  const int digits = digitCount(v);
-  putDigits(out, v, digits);
-  return out + digits;
+  constexpr std::uint64_t e8 = 100000000;
+  if (v < e8) return putBelow1e8(out, static_cast<std::uint32_t>(v));
+  if (v < e8 * e8) {
+    out = putBelow1e8(out, static_cast<std::uint32_t>(v / e8));
+  } else {
+    out = putBelow1e8(out, static_cast<std::uint32_t>(v / (e8 * e8)));
+    putEight(out, static_cast<std::uint32_t>(v / e8 % e8));
+    out += 8;
+  }
+  putEight(out, static_cast<std::uint32_t>(v % e8));
+  return out + 8;
 }
 
 template <class Integer>
 char* putInteger(char* out, Integer value) {
   if constexpr (std::is_signed_v<Integer>) {
-    if (value < 0) {
-      *out++ = '-';
-      return putUnsigned(out, static_cast<std::uint64_t>(-static_cast<std::int64_t>(value)));
-    }
+    // Without a branch: the signs of the coordinates in a file are as good as random.
+    const auto wide = static_cast<std::int64_t>(value);
+    *out = '-';
+    out += wide < 0;
+    return putUnsigned(out, static_cast<std::uint64_t>(wide < 0 ? -wide : wide));
+  } else {
+    return putUnsigned(out, static_cast<std::uint64_t>(value));
   }
-  return putUnsigned(out, static_cast<std::uint64_t>(value));
 }
 
 // A non-negative fixed-point number: `scaled` is the value times 10^Decimals, exactly.
@@ -106,7 +137,11 @@ char* putFixed(char* out, std::uint64_t scaled) {
   static_assert(Decimals == 2 || Decimals == 4);
   out = putUnsigned(out, scaled / unit);
   *out++ = '.';
-  putDigits(out, scaled % unit, Decimals);
+  if constexpr (Decimals == 2) {
+    putTwo(out, static_cast<std::uint32_t>(scaled % unit));
+  } else {
+    putFour(out, static_cast<std::uint32_t>(scaled % unit));
+  }
   return out + Decimals;
 }
 
@@ -115,9 +150,11 @@ char* putFixed(char* out, std::uint64_t scaled) {
 // rounds to zero, the digits come from to_chars.
 char* putFourDecimals(char* out, double value) {
   const double scaled = value * 1e4;
-  const double rounded = std::nearbyint(scaled);
+  if (!(std::fabs(scaled) <= 1e15))
+    return std::to_chars(out, out + 40, value, std::chars_format::fixed, 4).ptr;
+  const double rounded = static_cast<double>(roundHalfEven(scaled));
   const double off = std::fabs(scaled - rounded);
-  if (off > 0.4999 || std::fabs(scaled) > 1e15 || (rounded == 0 && value != 0))
+  if (off > 0.4999 || (rounded == 0 && value != 0))
     return std::to_chars(out, out + 40, value, std::chars_format::fixed, 4).ptr;
   const auto whole = static_cast<std::int64_t>(rounded);
   if (whole < 0) *out++ = '-';
@@ -229,28 +266,26 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
   row.text(identCell, identText(bytes));
   row.cell(frequencyCell, [&](char* p) { return putFixed<2>(p, frequencyHundredths(bytes)); });
   if (navaid) {
-    const Waypoint w = decodeNavaid(bytes);
-    row.cell(northCell, [&](char* p) { return putInteger(p, w.north); });
-    row.cell(eastCell, [&](char* p) { return putInteger(p, w.east); });
-    row.cell(rangeCell, [&](char* p) { return putInteger(p, w.range); });
-    row.cell(heightCell, [&](char* p) { return putInteger(p, w.height); });
+    row.cell(northCell, [&](char* p) { return putInteger(p, navaidNorth(bytes)); });
+    row.cell(eastCell, [&](char* p) { return putInteger(p, navaidEast(bytes)); });
+    row.cell(rangeCell, [&](char* p) { return putInteger(p, navaidRange(bytes)); });
+    row.cell(heightCell, [&](char* p) { return putInteger(p, navaidHeight(bytes)); });
     row.cell(variationCell,
              [&](char* p) { return putFixed<4>(p, variationTenThousandths(bytes)); });
     for (const Cell cell :
          {touchdownNorthCell, touchdownEastCell, slopeCell, directionCell, dmeCell})
       row.empty(cell);
   } else {
-    const IlsStation s = decodeIls(bytes);
-    row.cell(northCell, [&](char* p) { return putInteger(p, s.north); });
-    row.cell(eastCell, [&](char* p) { return putInteger(p, s.east); });
-    row.cell(rangeCell, [&](char* p) { return putInteger(p, s.range); });
+    row.cell(northCell, [&](char* p) { return putInteger(p, ilsNorth(bytes)); });
+    row.cell(eastCell, [&](char* p) { return putInteger(p, ilsEast(bytes)); });
+    row.cell(rangeCell, [&](char* p) { return putInteger(p, ilsRange); });
     row.empty(heightCell);
     row.empty(variationCell);
-    row.cell(touchdownNorthCell, [&](char* p) { return putInteger(p, s.touchdownNorth); });
-    row.cell(touchdownEastCell, [&](char* p) { return putInteger(p, s.touchdownEast); });
-    row.cell(slopeCell, [&](char* p) { return putFourDecimals(p, s.slope); });
-    row.cell(directionCell, [&](char* p) { return putFourDecimals(p, s.direction); });
-    row.text(dmeCell, s.dme == 'Y' ? "Y" : "N");
+    row.cell(touchdownNorthCell, [&](char* p) { return putInteger(p, ilsTouchdownNorth(bytes)); });
+    row.cell(touchdownEastCell, [&](char* p) { return putInteger(p, ilsTouchdownEast(bytes)); });
+    row.cell(slopeCell, [&](char* p) { return putFourDecimals(p, ilsSlope(bytes)); });
+    row.cell(directionCell, [&](char* p) { return putFourDecimals(p, ilsDirection(bytes)); });
+    row.text(dmeCell, (bytes[8] & 4) != 0 ? "Y" : "N");
   }
   return row.finish();
 }
