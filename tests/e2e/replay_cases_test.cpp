@@ -10,7 +10,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +19,7 @@
 
 #include "platform/model/png.h"
 #include "platform/script/script.h"
+#include "support/golden.h"
 #include "support/harness.h"
 
 extern char** environ;
@@ -41,25 +41,6 @@ std::string trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
     text.pop_back();
   return text;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
-
-// The first differing row, for a readable failure.
-std::string firstDifference(const std::string& expected, const std::string& actual) {
-  const auto a = lines(expected), b = lines(actual);
-  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-    const std::string x = i < a.size() ? a[i] : "<none>";
-    const std::string y = i < b.size() ? b[i] : "<none>";
-    if (x != y)
-      return "row " + std::to_string(i + 1) + "\n  expected: [" + x + "]\n  actual:   [" + y + "]";
-  }
-  return "line ends differ";
 }
 
 std::vector<std::string> caseNames() {
@@ -123,19 +104,19 @@ TEST_P(ReplayCase, MatchesItsExpectedFiles) {
   for (const auto& entry : fs::directory_iterator(dir.path()))
     if (entry.is_regular_file()) inputs[entry.path().filename().string()] = readFile(entry.path());
   const Outcome outcome = runReplay(caseDir / "script");
-  const bool update = std::getenv("WAYPLAN_UPDATE_GOLDEN") != nullptr;
   const fs::path expectedDir = caseDir / "expected";
-  if (update) {
-    fs::create_directories(expectedDir);
+  if (testing::updatingGolden()) {
     for (const auto& entry : fs::directory_iterator(dir.path())) {
       const std::string name = entry.path().filename().string();
       const auto input = inputs.find(name);
       const bool written = input == inputs.end() || input->second != readFile(entry.path());
-      if (entry.is_regular_file() && written && name != "replay.stderr")
-        fs::copy_file(entry.path(), expectedDir / name, fs::copy_options::overwrite_existing);
+      if (entry.is_regular_file() && written && name != "replay.stderr") {
+        EXPECT_TRUE(testing::matchesGolden(expectedDir / name, readFile(entry.path())));
+      }
     }
-    std::ofstream(expectedDir / "exit-code") << outcome.exitCode << "\n";
-    std::ofstream(expectedDir / "stderr") << outcome.stderrText;
+    EXPECT_TRUE(
+        testing::matchesGolden(expectedDir / "exit-code", std::to_string(outcome.exitCode) + "\n"));
+    EXPECT_TRUE(testing::matchesGolden(expectedDir / "stderr", outcome.stderrText));
     return;
   }
   ASSERT_TRUE(fs::is_directory(expectedDir)) << "no expected/ folder";
@@ -146,25 +127,12 @@ TEST_P(ReplayCase, MatchesItsExpectedFiles) {
     } else if (name == "stderr") {
       EXPECT_EQ(trimmed(outcome.stderrText), trimmed(readFile(entry.path())));
     } else if (entry.path().extension() == ".png") {
-      Raster expected, actual;
-      ASSERT_TRUE(readPng(entry.path().string(), expected)) << name;
+      Raster actual;
       ASSERT_TRUE(readPng((dir.path() / name).string(), actual)) << name << " not produced";
-      ASSERT_EQ(expected.width, actual.width) << name;
-      ASSERT_EQ(expected.height, actual.height) << name;
-      for (int y = 0; y < expected.height; ++y)
-        for (int x = 0; x < expected.width; ++x)
-          if (expected.at(x, y) != actual.at(x, y)) {
-            ADD_FAILURE() << name << ": first differing pixel (" << x << ", " << y
-                          << "): expected colour " << int(expected.at(x, y)) << ", actual "
-                          << int(actual.at(x, y));
-            y = expected.height;
-            break;
-          }
+      EXPECT_TRUE(testing::matchesGolden(entry.path(), actual));
     } else {
       ASSERT_TRUE(fs::exists(dir.path() / name)) << name << " not produced";
-      const std::string expected = readFile(entry.path());
-      const std::string actual = readFile(dir.path() / name);
-      EXPECT_TRUE(expected == actual) << name << ": " << firstDifference(expected, actual);
+      EXPECT_TRUE(testing::matchesGolden(entry.path(), readFile(dir.path() / name)));
     }
   }
 }

@@ -8,11 +8,12 @@
 #include "report/report_fixture.h"
 #include "report/route_listing.h"
 #include "screens/text_screens.h"
+#include "support/golden.h"
 
 namespace wayplan {
 namespace {
 
-using testing::expectGolden;
+using testing::matchesGolden;
 using testing::RoutePoint;
 using testing::ScriptRun;
 using testing::splitCrlf;
@@ -151,7 +152,7 @@ TEST(FuelEstimate, PromptsStandWhereTheyAreAnsweredAgain) {
   const WaypointList route = testing::makeRoute(run.platform().store, sanFrancisco);
   fuelEstimate(run.platform(), route, sanFranciscoTotal);
   const std::string dump = dir.read("payload.txt");
-  expectGolden(dump, "estimate_dialogue.txt");
+  EXPECT_TRUE(matchesGolden("tests/golden/report/estimate_dialogue.txt", dump));
 }
 
 TEST(FuelEstimate, SeveralLevelsWithPageUpAndPageDown) {
@@ -166,9 +167,10 @@ TEST(FuelEstimate, SeveralLevelsWithPageUpAndPageDown) {
   fuelEstimate(run.platform(), route, sanFranciscoTotal);
   EXPECT_EQ(run.backend().eventsLeft(), 0u);
   const std::string lst = dir.read("wayplan.lst");
-  expectGolden(lst, "estimate_levels.lst");
+  EXPECT_TRUE(matchesGolden("tests/golden/report/estimate_levels.lst", lst));
   EXPECT_EQ(dir.read("wayplan.log"), lst);
-  expectGolden(dir.read("estimate.txt"), "estimate_levels_screen.txt");
+  EXPECT_TRUE(
+      matchesGolden("tests/golden/report/estimate_levels_screen.txt", dir.read("estimate.txt")));
 }
 
 struct StepCase {

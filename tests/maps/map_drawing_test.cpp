@@ -11,6 +11,7 @@
 #include "maps/recording_surface.h"
 #include "platform/model/png.h"
 #include "platform/program_end.h"
+#include "support/golden.h"
 #include "support/harness.h"
 
 namespace wayplan {
@@ -310,25 +311,6 @@ TEST(StartCursor, WithoutAMouseDrawsTheCrossHairAndKeepsWhatWasUnderIt) {
   EXPECT_EQ(g.color(), 6);
 }
 
-// Compares the raster with a committed PNG, pixel for pixel; WAYPLAN_UPDATE_GOLDEN=1 rewrites
-// the PNG for a person to look at.
-void expectGoldenRaster(const Raster& actual, const std::string& name) {
-  const std::string path = (testing::sourceDir() / "tests/golden/maps" / name).string();
-  if (std::getenv("WAYPLAN_UPDATE_GOLDEN") != nullptr) {
-    writePng(actual, path);
-    return;
-  }
-  Raster expected;
-  ASSERT_TRUE(readPng(path, expected)) << path;
-  ASSERT_EQ(expected.width, actual.width);
-  ASSERT_EQ(expected.height, actual.height);
-  for (int y = 0; y < expected.height; ++y)
-    for (int x = 0; x < expected.width; ++x)
-      if (expected.at(x, y) != actual.at(x, y))
-        FAIL() << name << ": first differing pixel (" << x << ", " << y << "): expected colour "
-               << int(expected.at(x, y)) << ", actual " << int(actual.at(x, y));
-}
-
 Waypoint point(const char* ident, std::int32_t north, std::int32_t east, std::int16_t range) {
   Waypoint w;
   w.ident = ident;
@@ -359,7 +341,8 @@ TEST(GoldenMap, FirstMapOfAFixtureRoute) {
   drawMapFrame(platform.surface, screen.s());
   showSplitHelp(platform.surface, screen.s(), screen.values.startIdent);
   showStartCursor(platform, screen.values, screen.marks);
-  expectGoldenRaster(screen.run.machine().raster, "first_map_fixture.png");
+  EXPECT_TRUE(testing::matchesGolden("tests/golden/maps/first_map_fixture.png",
+                                     screen.run.machine().raster));
 }
 
 // The whole program on the demo world up to the split question of the first map, from
@@ -372,7 +355,7 @@ TEST(GoldenMap, FirstMapOfTheDemoRoute) {
   ASSERT_EQ(result.exitCode, exitNormal) << result.note;
   Raster dumped;
   ASSERT_TRUE(readPng((dir.path() / "first_map.png").string(), dumped));
-  expectGoldenRaster(dumped, "first_map_demo.png");
+  EXPECT_TRUE(testing::matchesGolden("tests/golden/maps/first_map_demo.png", dumped));
 }
 
 }  // namespace

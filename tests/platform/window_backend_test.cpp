@@ -20,6 +20,7 @@
 #include "platform/window/vga_font.h"
 #include "platform/window/window_backend.h"
 #include "platform/window/window_overlay.h"
+#include "support/golden.h"
 #include "support/harness.h"
 
 namespace wayplan {
@@ -87,17 +88,6 @@ void fillTextScreen(TextScreen& screen) {
   screen.cursorX = 17;
   screen.cursorY = 9;
   ++screen.version;
-}
-
-std::string firstDifference(const Raster& got, const Raster& want) {
-  if (got.width != want.width || got.height != want.height)
-    return "size " + std::to_string(got.width) + "x" + std::to_string(got.height);
-  for (int y = 0; y < want.height; ++y)
-    for (int x = 0; x < want.width; ++x)
-      if (got.at(x, y) != want.at(x, y))
-        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-               std::to_string(got.at(x, y)) + ", not " + std::to_string(want.at(x, y));
-  return {};
 }
 
 // The current mark's highlight and the ID entry set through the model: each change is drawn at
@@ -530,7 +520,7 @@ TEST_F(WindowEvents, ScreenshotsShowTheModelPixelForPixel) {
   std::string why;
   std::optional<Raster> shot = backend->screenshot(machine, why);
   ASSERT_TRUE(shot) << why;
-  EXPECT_EQ(firstDifference(*shot, textPicture(machine.text)), "");
+  EXPECT_EQ(testing::pixelDifference(textPicture(machine.text), *shot), "");
 
   for (const GraphicsSize size : {GraphicsSize{640, 480}, GraphicsSize{640, 350}}) {
     enterGraphics(size.width, size.height);
@@ -538,7 +528,7 @@ TEST_F(WindowEvents, ScreenshotsShowTheModelPixelForPixel) {
     drawPattern(machine.raster);
     shot = backend->screenshot(machine, why);
     ASSERT_TRUE(shot) << why;
-    EXPECT_EQ(firstDifference(*shot, machine.raster), "") << size.height;
+    EXPECT_EQ(testing::pixelDifference(machine.raster, *shot), "") << size.height;
   }
 }
 
@@ -706,14 +696,14 @@ TEST_F(WindowDisplay, RasterAndTextPixelForPixel) {
   std::string why;
   std::optional<Raster> shot = backend->screenshot(machine, why);
   ASSERT_TRUE(shot) << why;
-  EXPECT_EQ(firstDifference(*shot, textPicture(machine.text)), "");
+  EXPECT_EQ(testing::pixelDifference(textPicture(machine.text), *shot), "");
   machine.graphics = true;
   for (const GraphicsSize size : {GraphicsSize{640, 480}, GraphicsSize{640, 350}}) {
     machine.raster.resize(size.width, size.height);
     drawPattern(machine.raster);
     shot = backend->screenshot(machine, why);
     ASSERT_TRUE(shot) << why;
-    EXPECT_EQ(firstDifference(*shot, machine.raster), "") << size.height;
+    EXPECT_EQ(testing::pixelDifference(machine.raster, *shot), "") << size.height;
   }
 }
 
@@ -763,7 +753,7 @@ TEST_F(WindowDisplay, AltEnterShowsTheWholePictureFullScreenAndBack) {
     std::string why;
     const std::optional<Raster> back = window::scaleBack(output, 640, 480, why);
     ASSERT_TRUE(back) << when << ": " << why;
-    EXPECT_EQ(firstDifference(*back, machine.raster), "") << when;
+    EXPECT_EQ(testing::pixelDifference(machine.raster, *back), "") << when;
   };
   ASSERT_TRUE(waitForOutput({1400, 1000})) << "the first size";
   int x = 0, y = 0;
@@ -862,9 +852,9 @@ int expectWindowShowsTheModel(const std::string& script, std::size_t dumpCount) 
             modelPicture.pixels[static_cast<std::size_t>(y) * modelPicture.width + x] =
                 d.shot.at(x, y);
       }
-      EXPECT_EQ(firstDifference(d.shot, modelPicture), "");
+      EXPECT_EQ(testing::pixelDifference(modelPicture, d.shot), "");
     } else {
-      EXPECT_EQ(firstDifference(d.shot, textPicture(d.machine.text)), "");
+      EXPECT_EQ(testing::pixelDifference(textPicture(d.machine.text), d.shot), "");
     }
     if (copyTo != nullptr && (d.name == "text" || d.name == "map"))  // the README's pictures
       std::filesystem::copy_file("window/" + d.name + ".png",
@@ -882,7 +872,7 @@ TEST_F(WindowDisplay, WholeProgramStopScreenMatchesTheModel) {
   const std::vector<Dumped> dumps = runInWindow("dump stop\n");
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_EQ(textDump(dumps[0].machine.text), dir.read("stop.txt"));
-  EXPECT_EQ(firstDifference(dumps[0].shot, textPicture(dumps[0].machine.text)), "");
+  EXPECT_EQ(testing::pixelDifference(textPicture(dumps[0].machine.text), dumps[0].shot), "");
 }
 
 // On the demo world: the selection screen, the first map at the split question and the design

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,35 +68,6 @@ inline IlsStation ils(const char* ident, double frequency, double direction, dou
 inline std::vector<RoutePoint> directRoute() {
   return {{"V23", "XALD ", 0.0, 168, 348, 119, 0, 17045, 21632, 429},
           {"", "XBEC ", 0.0, 0, 0, 0, 0, 16195, 21533, 30}};
-}
-
-// Compares `actual` with tests/golden/report/NAME byte for byte and names the first line that
-// differs. With WAYPLAN_UPDATE_GOLDEN set the file is written instead (to be checked by hand).
-inline void expectGolden(const std::string& actual, const std::string& name) {
-  const auto path = sourceDir() / "tests/golden/report" / name;
-  if (std::getenv("WAYPLAN_UPDATE_GOLDEN")) {
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "missing expected file " << path;
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string expected = text.str();
-  if (actual == expected) return;
-  std::istringstream a(actual), e(expected);
-  std::string lineA, lineE;
-  for (int n = 1;; ++n) {
-    const bool moreA = static_cast<bool>(std::getline(a, lineA));
-    const bool moreE = static_cast<bool>(std::getline(e, lineE));
-    if (!moreA && !moreE) break;
-    if (!moreA || !moreE || lineA != lineE) {
-      ADD_FAILURE() << name << ": line " << n << " differs\n  expected: [" << lineE
-                    << "]\n  actual:   [" << lineA << "]";
-      return;
-    }
-  }
-  ADD_FAILURE() << name << ": the files differ in their line ends";
 }
 
 inline std::vector<std::string> splitCrlf(const std::string& text) {

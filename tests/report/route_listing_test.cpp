@@ -11,11 +11,12 @@
 
 #include "report/report_fixture.h"
 #include "report/route_listing.h"
+#include "support/golden.h"
 
 namespace wayplan {
 namespace {
 
-using testing::expectGolden;
+using testing::matchesGolden;
 using testing::RoutePoint;
 using testing::ScriptRun;
 using testing::splitCrlf;
@@ -77,17 +78,18 @@ TEST(RouteListing, LongRouteWithMarkedIlsStation) {
   TempDir dir;
   const Listing out = runListing(dir, "dump table\nkey a\nkey <Enter>\ndump end\nkey <Space>\n",
                                  longRoute(), sfoStations(), longRouteTotal);
-  expectGolden(out.lst, "long_route.lst");
+  EXPECT_TRUE(matchesGolden("tests/golden/report/long_route.lst", out.lst));
   EXPECT_EQ(out.log, out.lst) << "a fresh log holds the same report";
-  expectGolden(dir.read("table.txt"), "long_route_table_pause.txt");
-  expectGolden(dir.read("end.txt"), "long_route_end_pause.txt");
+  EXPECT_TRUE(
+      matchesGolden("tests/golden/report/long_route_table_pause.txt", dir.read("table.txt")));
+  EXPECT_TRUE(matchesGolden("tests/golden/report/long_route_end_pause.txt", dir.read("end.txt")));
 }
 
 TEST(RouteListing, ShortRouteWithoutIlsStations) {
   TempDir dir;
   const Listing out =
       runListing(dir, "clock 2009-12-31 23:59\nkey x\nkey y\n", testing::directRoute(), {}, 119);
-  expectGolden(out.lst, "direct_route_no_ils.lst");
+  EXPECT_TRUE(matchesGolden("tests/golden/report/direct_route_no_ils.lst", out.lst));
   EXPECT_EQ(out.log, out.lst);
 }
 
@@ -209,7 +211,8 @@ TEST(RouteListing, LogGrowsRunAfterRunWhileTheListingIsReplaced) {
                                     longRoute(), sfoStations(), longRouteTotal);
   // A log that does not end with a line end holds a cut record: the next one starts on a line
   // of its own instead of being glued to it.
-  expectGolden(second.log.substr(earlier.size() + 2), "two_runs.log");
+  EXPECT_TRUE(
+      matchesGolden("tests/golden/report/two_runs.log", second.log.substr(earlier.size() + 2)));
   EXPECT_EQ(second.log, earlier + "\r\n" + first.lst + second.lst);
   EXPECT_EQ(second.lst.substr(0, 19), "08/03/2001, 17:45\r\n");
 }

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/program_end.h"
 #include "screens/text_screens.h"
+#include "support/golden.h"
 #include "support/harness.h"
 
 namespace wayplan {
@@ -67,28 +66,6 @@ std::string repeat(const std::string& item, int times) {
   std::string text;
   for (int i = 0; i < times; ++i) text += item + "\n";
   return text;
-}
-
-bool updateGolden() {
-  return std::getenv("WAYPLAN_UPDATE_GOLDEN") != nullptr;
-}
-
-// Compares with a committed expected file; WAYPLAN_UPDATE_GOLDEN=1 rewrites it for review.
-void expectGolden(const std::string& relativePath, const std::string& actual) {
-  const auto path = testing::sourceDir() / relativePath;
-  if (updateGolden()) {
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << relativePath << " missing";
-  std::ostringstream expected;
-  expected << in.rdbuf();
-  std::istringstream a(expected.str()), b(actual);
-  int row = 1;
-  for (std::string x, y; std::getline(a, x) && std::getline(b, y); ++row)
-    ASSERT_EQ(x, y) << relativePath << ": first differing row " << row;
-  EXPECT_EQ(expected.str(), actual) << relativePath;
 }
 
 struct Keys {
@@ -150,7 +127,7 @@ TEST(SelectionScreen, LayoutAndColoursAfterBothAnswers) {
   const auto rows = testing::screenRows(run.machine());
   std::string dump;
   for (std::size_t row = 5; row < rows.size(); ++row) dump += rows[row] + "\n";
-  expectGolden("tests/select/expected/after_selection.txt", dump);
+  EXPECT_TRUE(testing::matchesGolden("tests/select/expected/after_selection.txt", dump));
 
   // The instruction lines are erased in yellow on blue; box, fields and bar stay.
   for (int x = 2; x <= 78; ++x)
