@@ -14,19 +14,21 @@ namespace {
 using testing::ScriptRun;
 using testing::TempDir;
 
-struct PointSpec {
+// A route point by what tells one station from another: its ident, frequency (0 for an airport)
+// and height.
+struct StationPoint {
   const char* ident;
   double frequency = 116.8;
   std::int32_t height = 0;
 };
 
-WaypointList makeRoute(RecordStore& store, const std::vector<PointSpec>& points) {
+WaypointList makeRoute(RecordStore& store, const std::vector<StationPoint>& points) {
   WaypointList route = makeRecordList<Waypoint>(store);
-  for (const PointSpec& spec : points) {
+  for (const StationPoint& point : points) {
     Waypoint w;
-    w.ident = spec.ident;
-    w.frequency = spec.frequency;
-    w.height = spec.height;
+    w.ident = point.ident;
+    w.frequency = point.frequency;
+    w.height = point.height;
     EXPECT_TRUE(appendRecord(route, w));
   }
   return route;
@@ -109,7 +111,7 @@ TEST(RefreshRoutePoints, CopiesTheFirstNavaidWithTheSameIdent) {
 
 struct RepeatCase {
   const char* name;
-  std::vector<PointSpec> route;
+  std::vector<StationPoint> route;
   std::vector<std::string> expected;
 };
 
@@ -180,9 +182,9 @@ TEST_P(OutAndBack, KeepsTheChosenStation) {
   const OutAndBackCase& c = GetParam();
   TempDir dir;
   RecordStore store;
-  std::vector<PointSpec> specs;
-  for (const char* ident : c.route) specs.push_back({ident});
-  WaypointList route = makeRoute(store, specs);
+  std::vector<StationPoint> points;
+  for (const char* ident : c.route) points.push_back({ident});
+  WaypointList route = makeRoute(store, points);
   std::string script;
   for (const std::string& answer : c.answers) script += "line " + answer + "\n";
   script += enters(c.expected.size() - 1);
