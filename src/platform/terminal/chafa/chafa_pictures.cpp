@@ -49,28 +49,118 @@ std::uint8_t nearestPresent(std::uint8_t color, const std::array<int, 16>& count
   return best < 0 ? color : static_cast<std::uint8_t>(best);
 }
 
+std::size_t pixelIndex(const Raster& raster, int x, int y) {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(raster.width) +
+         static_cast<std::size_t>(x);
+}
+
+// How many of each colour the block of symbolPixels square at (bx, by) holds.
+std::array<int, 16> blockCounts(const Raster& raster, int bx, int by) {
+  std::array<int, 16> counts{};
+  for (int y = by; y < by + symbolPixels; ++y)
+    for (int x = bx; x < bx + symbolPixels; ++x) ++counts[raster.at(x, y) & 15];
+  return counts;
+}
+
+bool inBlock(int x, int y, int bx, int by) {
+  return x >= bx && x < bx + symbolPixels && y >= by && y < by + symbolPixels;
+}
+
+// Gives the pixel's colour to the background pixels beside it in `thick`, within its block.
+void spreadPixel(const Raster& thin, Raster& thick, int x, int y, int bx, int by,
+                 std::uint8_t background) {
+  const std::uint8_t color = thin.at(x, y);
+  if (color == background) return;
+  const int around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+  for (const auto& p : around)
+    if (inBlock(p[0], p[1], bx, by) && thin.at(p[0], p[1]) == background)
+      thick.pixels[pixelIndex(thick, p[0], p[1])] = color;
+}
+
+void thickenBlock(const Raster& thin, Raster& thick, int bx, int by) {
+  const std::array<int, 16> counts = blockCounts(thin, bx, by);
+  const auto background =
+      static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  for (int y = by; y < by + symbolPixels; ++y)
+    for (int x = bx; x < bx + symbolPixels; ++x) spreadPixel(thin, thick, x, y, bx, by, background);
+}
+
 // Widens what stands out from each cell's background by a pixel on every side, within the
 // cell. A one-pixel line between the places of chafa's line symbols would otherwise cost less as
 // a blank than as any symbol, and vanish.
 void thickenLines(Raster& small) {
   const Raster thin = small;
   for (int by = 0; by + symbolPixels <= thin.height; by += symbolPixels)
-    for (int bx = 0; bx + symbolPixels <= thin.width; bx += symbolPixels) {
-      std::array<int, 16> counts{};
-      for (int y = by; y < by + symbolPixels; ++y)
-        for (int x = bx; x < bx + symbolPixels; ++x) ++counts[thin.at(x, y) & 15];
-      const auto background = static_cast<std::uint8_t>(
-          std::max_element(counts.begin(), counts.end()) - counts.begin());
-      for (int y = by; y < by + symbolPixels; ++y)
-        for (int x = bx; x < bx + symbolPixels; ++x) {
-          const std::uint8_t color = thin.at(x, y);
-          if (color == background) continue;
-          const int around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-          for (const auto& p : around)
-            if (p[0] >= bx && p[0] < bx + symbolPixels && p[1] >= by && p[1] < by + symbolPixels &&
-                thin.at(p[0], p[1]) == background)
-              small.pixels[static_cast<std::size_t>(p[1]) * small.width + p[0]] = color;
-        }
+    for (int bx = 0; bx + symbolPixels <= thin.width; bx += symbolPixels)
+      thickenBlock(thin, small, bx, by);
+}
+
+bool blockChanged(const Raster& now, const Raster& before, int column, int row) {
+  for (int y = row * symbolPixels; y < (row + 1) * symbolPixels; ++y) {
+    const std::size_t at = pixelIndex(now, column * symbolPixels, y);
+    if (!std::equal(now.pixels.data() + at, now.pixels.data() + at + symbolPixels,
+                    before.pixels.data() + at))
+      return true;
+  }
+  return false;
+}
+
+// The cells, in order, whose blocks differ from the picture shown; all when it had another size.
+std::vector<int> changedCells(const Raster& now, const Raster& before, bool sameGrid, int columns,
+                              int cellCount) {
+  std::vector<int> changed;
+  for (int cell = 0; cell < cellCount; ++cell)
+    if (!sameGrid || blockChanged(now, before, cell % columns, cell / columns))
+      changed.push_back(cell);
+  return changed;
+}
+
+// The blocks of the cells `changed`, packed row after row into a picture `columns` blocks wide.
+Raster packBlocks(const Raster& small, const std::vector<int>& changed, int columns) {
+  const auto packedRows = static_cast<int>(
+      (changed.size() + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns));
+  Raster packed;
+  packed.resize(small.width, packedRows * symbolPixels);
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    const int from = changed[i], to = static_cast<int>(i);
+    const int fx = from % columns * symbolPixels, fy = from / columns * symbolPixels;
+    const int tx = to % columns * symbolPixels, ty = to / columns * symbolPixels;
+    for (int dy = 0; dy < symbolPixels; ++dy)
+      std::copy_n(small.pixels.data() + pixelIndex(small, fx, fy + dy), symbolPixels,
+                  packed.pixels.data() + pixelIndex(packed, tx, ty + dy));
+  }
+  return packed;
+}
+
+// The cell chafa made at (px, py), in the colours its block really holds (`counts`): chafa
+// colours a symbol with the mean of the pixels under it, which for a thin line is a mix with
+// the background.
+TermCell cellInPresentColors(ChafaCanvas* canvas, int px, int py,
+                             const std::array<int, 16>& counts) {
+  int fg = -1, bg = -1;
+  chafa_canvas_get_raw_colors_at(canvas, px, py, &fg, &bg);
+  char32_t ch = chafa_canvas_get_char_at(canvas, px, py);
+  const std::uint8_t back = consoleColor(bg < 0 ? 0 : bg);
+  const std::uint8_t fore = fg < 0 ? back : consoleColor(fg);
+  const std::uint8_t snappedBack = nearestPresent(back, counts, -1);
+  std::uint8_t snappedFore = nearestPresent(fore, counts, -1);
+  if (snappedFore == snappedBack && ch != U' ')
+    snappedFore = nearestPresent(fore, counts, snappedBack);
+  if (snappedFore == snappedBack || ch == U' ') {  // a blank shows its background alone
+    ch = U' ';
+    snappedFore = snappedBack;
+  }
+  return TermCell{ch, snappedFore, snappedBack};
+}
+
+void showCells(const std::vector<TermCell>& cells, const SurfaceLayout& layout, CellGrid& grid) {
+  for (int row = 0; row < layout.rows; ++row)
+    for (int column = 0; column < layout.columns; ++column) {
+      const int x = layout.left + column, y = layout.top + row;
+      if (x >= 0 && y >= 0 && x < grid.width && y < grid.height)
+        grid.at(x, y) =
+            cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(layout.columns) +
+                  static_cast<std::size_t>(column)];
     }
 }
 
@@ -151,75 +241,30 @@ void ChafaPictures::symbols(const Raster& raster, const SurfaceLayout& layout, C
   const int cellCount = layout.columns * layout.rows;
   const bool sameGrid = static_cast<int>(cells_.size()) == cellCount &&
                         shown_.width == small.width && shown_.height == small.height;
-  const auto blockChanged = [&](int column, int row) {
-    for (int py = row * symbolPixels; py < (row + 1) * symbolPixels; ++py) {
-      const std::size_t at = static_cast<std::size_t>(py) * small.width + column * symbolPixels;
-      if (!std::equal(small.pixels.begin() + at, small.pixels.begin() + at + symbolPixels,
-                      shown_.pixels.begin() + at))
-        return true;
-    }
-    return false;
-  };
-  std::vector<int> changed;
-  for (int cell = 0; cell < cellCount; ++cell)
-    if (!sameGrid || blockChanged(cell % layout.columns, cell / layout.columns))
-      changed.push_back(cell);
-
+  const std::vector<int> changed = changedCells(small, shown_, sameGrid, layout.columns, cellCount);
   if (!changed.empty()) {
     cells_.resize(static_cast<std::size_t>(cellCount));
-    // Only the cells that changed go to chafa, packed row after row into a picture as wide as
-    // the grid (a cross-hair step changes two lines of cells, not the whole map).
-    const int packedRows = static_cast<int>((changed.size() + layout.columns - 1) / layout.columns);
-    Raster packed;
-    packed.resize(small.width, packedRows * symbolPixels);
-    for (std::size_t i = 0; i < changed.size(); ++i) {
-      const int from = changed[i];
-      const int fx = from % layout.columns * symbolPixels,
-                fy = from / layout.columns * symbolPixels;
-      const int tx = static_cast<int>(i) % layout.columns * symbolPixels;
-      const int ty = static_cast<int>(i) / layout.columns * symbolPixels;
-      for (int dy = 0; dy < symbolPixels; ++dy)
-        std::copy_n(small.pixels.begin() + static_cast<std::size_t>(fy + dy) * small.width + fx,
-                    symbolPixels,
-                    packed.pixels.begin() + static_cast<std::size_t>(ty + dy) * packed.width + tx);
-    }
-    fillRgba(packed, true);
-    ChafaCanvas* canvas = symbolCanvas(layout.columns, packedRows);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), packed.width,
-                                 packed.height, packed.width * 4);
-    for (std::size_t i = 0; i < changed.size(); ++i) {
-      const int column = changed[i] % layout.columns, row = changed[i] / layout.columns;
-      const int px = static_cast<int>(i) % layout.columns,
-                py = static_cast<int>(i) / layout.columns;
-      int fg = -1, bg = -1;
-      chafa_canvas_get_raw_colors_at(canvas, px, py, &fg, &bg);
-      char32_t ch = chafa_canvas_get_char_at(canvas, px, py);
-      const std::uint8_t back = consoleColor(bg < 0 ? 0 : bg);
-      const std::uint8_t fore = fg < 0 ? back : consoleColor(fg);
-      // Chafa colours a symbol with the mean of the pixels under it, which for a thin line is
-      // a mix with the background; the colours the cell really holds are the ones to show.
-      std::array<int, 16> counts{};
-      for (int y = row * symbolPixels; y < (row + 1) * symbolPixels; ++y)
-        for (int x = column * symbolPixels; x < (column + 1) * symbolPixels; ++x)
-          ++counts[small.at(x, y) & 15];
-      const std::uint8_t snappedBack = nearestPresent(back, counts, -1);
-      std::uint8_t snappedFore = nearestPresent(fore, counts, -1);
-      if (snappedFore == snappedBack && ch != U' ')
-        snappedFore = nearestPresent(fore, counts, snappedBack);
-      if (snappedFore == snappedBack || ch == U' ') {  // a blank shows its background alone
-        ch = U' ';
-        snappedFore = snappedBack;
-      }
-      cells_[static_cast<std::size_t>(changed[i])] = TermCell{ch, snappedFore, snappedBack};
-    }
+    remakeCells(small, changed, layout.columns);
     shown_ = std::move(small);
   }
-  for (int row = 0; row < layout.rows; ++row)
-    for (int column = 0; column < layout.columns; ++column) {
-      const int x = layout.left + column, y = layout.top + row;
-      if (x >= 0 && y >= 0 && x < grid.width && y < grid.height)
-        grid.at(x, y) = cells_[static_cast<std::size_t>(row) * layout.columns + column];
-    }
+  showCells(cells_, layout, grid);
+}
+
+void ChafaPictures::remakeCells(const Raster& small, const std::vector<int>& changed, int columns) {
+  // Only the cells that changed go to chafa, packed into a picture as wide as the grid (a
+  // cross-hair step changes two lines of cells, not the whole map).
+  const Raster packed = packBlocks(small, changed, columns);
+  fillRgba(packed, true);
+  ChafaCanvas* canvas = symbolCanvas(columns, packed.height / symbolPixels);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), packed.width,
+                               packed.height, packed.width * 4);
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    const int cell = changed[i], at = static_cast<int>(i);
+    const std::array<int, 16> counts =
+        blockCounts(small, cell % columns * symbolPixels, cell / columns * symbolPixels);
+    cells_[static_cast<std::size_t>(cell)] =
+        cellInPresentColors(canvas, at % columns, at / columns, counts);
+  }
 }
 
 std::string ChafaPictures::sixel(const Raster& raster, const SurfaceLayout& layout, int cellWidth,

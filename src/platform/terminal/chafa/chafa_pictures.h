@@ -37,6 +37,8 @@ class ChafaPictures {
  private:
   void fillRgba(const Raster& raster, bool chafaPalette);
   ChafaCanvas* symbolCanvas(int columns, int rows);
+  // Makes the symbols of the cells `changed` of the shrunk surface `small` anew.
+  void remakeCells(const Raster& small, const std::vector<int>& changed, int columns);
 
   ChafaSymbolMap* symbolMap_ = nullptr;
   ChafaCanvas* symbolCanvas_ = nullptr;  // kept while the picture keeps its size
