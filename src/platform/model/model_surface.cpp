@@ -1,6 +1,7 @@
 #include "platform/model/model_surface.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,35 @@ int countColor(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
   }
   for (; i < n; ++i) count += p[i] == c;
   return count;
+}
+
+// Bit k of the index set: byte k all ones.
+constexpr auto byteMasks = [] {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits)
+    for (unsigned k = 0; k < 8; ++k)
+      if ((bits >> k) & 1) masks[bits] |= std::uint64_t{0xFF} << (8 * k);
+  return masks;
+}();
+
+// The pixels of a row mask set to `ink`, eight at a time where the row has room for whole
+// groups of eight, else one by one.
+void inkRow(std::uint8_t* row, std::int64_t roomRight, std::uint64_t bits, std::uint8_t ink) {
+  static_assert(std::endian::native == std::endian::little);
+  const std::int64_t span = 64 - std::countl_zero(bits);
+  if (((span + 7) & ~std::int64_t{7}) > roomRight) {
+    for (; bits != 0; bits &= bits - 1) row[std::countr_zero(bits)] = ink;
+    return;
+  }
+  const std::uint64_t inks = 0x0101010101010101ull * ink;
+  for (; bits != 0; bits >>= 8, row += 8) {
+    const std::uint64_t mask = byteMasks[bits & 0xFF];
+    if (mask == 0) continue;
+    std::uint64_t word;
+    std::memcpy(&word, row, 8);
+    word = (word & ~mask) | (inks & mask);
+    std::memcpy(row, &word, 8);
+  }
 }
 
 // Keeps where a text landed, for presentations that show texts as characters.
@@ -325,7 +355,8 @@ void ModelSurface::setTextJustify(HorizontalJustify horizontal, VerticalJustify 
 }
 
 void ModelSurface::outTextXY(int x, int y, std::string_view text) {
-  const int left = horizontal_ == HorizontalJustify::left ? x : x - font_.textWidth(text) / 2;
+  const int width = font_.textWidth(text);
+  const int left = horizontal_ == HorizontalJustify::left ? x : x - width / 2;
   const int top = vertical_ == VerticalJustify::top ? y : y - (font_.textHeight() - 1);
   const Canvas target = canvas();
   const int color = color_;
@@ -337,19 +368,18 @@ void ModelSurface::outTextXY(int x, int y, std::string_view text) {
       sy + reach.bottom <= target.clip.bottom) {
     // Wholly inside the clip: the glyphs' row masks go straight into the raster.
     const auto ink = static_cast<std::uint8_t>(color);
-    font_.forEachRow(
-        text, left, top, [target, ink](std::int64_t px, std::int64_t py, std::uint64_t bits) {
-          std::uint8_t* row =
-              target.pixels + (py + target.originY) * target.width + px + target.originX;
-          for (; bits != 0; bits &= bits - 1) row[std::countr_zero(bits)] = ink;
-        });
+    font_.forEachRow(text, left, top,
+                     [target, ink](std::int64_t px, std::int64_t py, std::uint64_t bits) {
+                       const std::int64_t x = px + target.originX;
+                       inkRow(target.pixels + (py + target.originY) * target.width + x,
+                              target.width - x, bits, ink);
+                     });
   } else {
     font_.forEachPixel(text, left, top, [target, color](std::int64_t px, std::int64_t py) {
       target.plot(px, py, color);
     });
   }
-  recordTextRun(machine_.raster, target, left, top, font_.textWidth(text), font_.textHeight(),
-                color, text);
+  recordTextRun(machine_.raster, target, left, top, width, font_.textHeight(), color, text);
   changed();
 }
 
