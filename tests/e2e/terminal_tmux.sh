@@ -226,9 +226,9 @@ if [ -f "$demo/wayplan.cfg" ]; then
     tm send-keys -t t n
     wait_for "Cursor keys" || continue
     # At the start the cross-hair may share its cells with the frame: compare two steps on.
+    start_columns=$(cross_hair_columns "")
     tm send-keys -t t Right
-    sleep 0.3
-    before=$(cross_hair_columns "")
+    before=$(cross_hair_columns "$start_columns")
     tm send-keys -t t Right
     after=$(cross_hair_columns "$before")
     [ -n "$before" ] && [ -n "$after" ] && [ "$before" != "$after" ] ||

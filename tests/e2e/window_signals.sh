@@ -71,6 +71,19 @@ ends_with() {  # PID EXPECTED-CODE
   [ "$(cat "$dir/wayplan.log"; printf x)" = "${old_log}x" ] || fail "the log changed"
 }
 
+# No signal pending for the process any more, or the process gone: a signal it ignores is
+# dropped when sent, one that ends it leaves it ending (and its exit code tells which).
+taken() {  # PID
+  local i
+  for ((i = 0; i < 200; i++)); do
+    [ -e "/proc/$1/status" ] || return 0
+    [ "$(grep -Ec '^(SigPnd|ShdPnd):[[:space:]]*0+$' "/proc/$1/status" 2>/dev/null)" = 2 ] &&
+      return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 run() {  # SIGNAL...: each signal in turn; the last one ends the run
   dir=$work/${case_name// /-}
   mkdir -p "$dir"
@@ -96,7 +109,7 @@ done
 case_name="XFSZ in the window"
 if run; then
   kill -s XFSZ "$pid"
-  sleep 0.3
+  taken "$pid" || fail "SIGXFSZ stays pending"
   kill -0 "$pid" 2>/dev/null || fail "ended on SIGXFSZ"
   kill -s TERM "$pid"
   ends_with "$pid" 143

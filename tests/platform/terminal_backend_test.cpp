@@ -23,6 +23,7 @@
 #include "platform/program_end.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/terminal_emulator.h"
+#include "support/wait.h"
 
 namespace wayplan {
 namespace {
@@ -34,15 +35,14 @@ using testing::MiniTerminal;
 // that what the caller does next reaches it during the wait.
 void waitUntilSleeping(pid_t tid) {
   const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
-  for (int i = 0; i < 10000; ++i) {
+  const bool sleeping = testing::waitUntil([&] {
     std::ifstream stat(path);
     std::string text;
     std::getline(stat, text);
     const std::size_t name = text.rfind(')');
-    if (name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S') return;
-    std::this_thread::sleep_for(1ms);
-  }
-  ADD_FAILURE() << "thread " << tid << " never waited";
+    return name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S';
+  });
+  EXPECT_TRUE(sleeping) << "thread " << tid << " never waited";
 }
 
 pid_t threadId() {
@@ -90,8 +90,9 @@ class TerminalBackendTest : public ::testing::Test {
   }
   // Once the back end is gone: waits until its last output, the main screen again, has come.
   void finishReading() {
-    for (int i = 0; i < 500 && readSoFar().find("\x1b[?1049l") == std::string::npos; ++i)
-      std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(testing::waitUntil(
+        [&] { return readSoFar().find("\x1b[?1049l") != std::string::npos; }, 5s, 10ms))
+        << "the main screen never came back";
     stopReading();
   }
   // What the reading thread has taken so far.
@@ -132,13 +133,10 @@ class TerminalBackendTest : public ::testing::Test {
   }
   // Reads the output until the screen shows `text`; false when it does not within 10 seconds.
   bool waitUntilShown(std::string_view text) {
-    for (int i = 0; i < 10000; ++i) {
+    return testing::waitUntil([&] {
       drain();
-      if (screen_.contains(text)) return true;
-      pollfd output{master_, POLLIN, 0};
-      poll(&output, 1, 1);
-    }
-    return false;
+      return screen_.contains(text);
+    });
   }
   void typeAhead(std::string_view bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "platform/model/model_platform.h"
 #include "platform/model/png.h"
@@ -22,6 +21,7 @@
 #include "platform/window/window_overlay.h"
 #include "support/golden.h"
 #include "support/harness.h"
+#include "support/wait.h"
 
 namespace wayplan {
 namespace {
@@ -32,7 +32,7 @@ using testing::TempDir;
 
 // Until present() would look at the model again: a frame's time after the last look.
 void waitForFrameTime(const WindowBackend& backend) {
-  while (!backend.frameDue()) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(testing::waitUntil([&] { return backend.frameDue(); })) << "no frame came due";
 }
 
 std::unique_ptr<WindowBackend> openWindow(const char* driver, WindowOptions options = {}) {
@@ -47,9 +47,13 @@ std::unique_ptr<WindowBackend> openWindow(const char* driver, WindowOptions opti
   std::unique_ptr<WindowBackend> backend = WindowBackend::open(options, &why);
   // Xvfb now and then refuses a connection right after another one closed (connect() answers
   // EAGAIN or a reset while it is busy); a real refusal stays one.
-  for (int retry = 0; !backend && std::string(driver) == "x11" && retry < 20; ++retry) {
-    std::this_thread::sleep_for(50ms);
-    backend = WindowBackend::open(options, &why);
+  if (!backend && std::string(driver) == "x11") {
+    testing::waitUntil(
+        [&] {
+          backend = WindowBackend::open(options, &why);
+          return backend != nullptr;
+        },
+        1s, 50ms);
   }
   if (!backend) SDL_SetError("%s", why.c_str());  // what the callers report
   return backend;
