@@ -6,8 +6,9 @@ set -uo pipefail
 wayplan="${WAYPLAN_BUILD_DIR:?}/wayplan"
 replay="$WAYPLAN_BUILD_DIR/wayplan-replay"
 tests="$WAYPLAN_BUILD_DIR/tests/wayplan_tests"
+lib=$(cd "$(dirname "$0")/lib" && pwd)
 [ -x "$wayplan" ] && [ -x "$replay" ] && [ -x "$tests" ] || { echo "window_desktop: not built"; exit 77; }
-for tool in Xvfb xdotool xwininfo openbox script timeout; do
+for tool in Xvfb xdotool xwininfo openbox script timeout python3; do
   command -v "$tool" >/dev/null || { echo "window_desktop: $tool is not installed"; exit 77; }
 done
 if ! "$tests" --gtest_list_tests --gtest_filter='WindowDisplay.*' | grep -q '^  '; then
@@ -127,6 +128,19 @@ pointer_at() {  # X Y: the X pointer stands on that surface pixel
 
 type_line() { xdo type --delay 20 "$1" && xdo key Return; }
 
+# The window shows a text screen: its 640 x 400 picture leaves black bars above and below,
+# where a map's 640 x 480 fills the window.
+text_screen() {
+  local size width height scale bar
+  size=$(geometry)
+  width=${size%%x*}
+  height=${size#*x}
+  height=${height%%+*}
+  scale=$((width / 640 < height / 400 ? width / 640 : height / 400))
+  bar=$(((height - 400 * scale) / 2))
+  ((bar > 0)) && python3 "$lib/window_band.py" "$wid" 0 "$bar"
+}
+
 # The selection screen answered (AAA to BBB): the split map is up when the program has put the
 # pointer on the start mark, the window's pointer with it.
 to_split_map() {
@@ -182,8 +196,10 @@ for manager in none openbox; do
     xdo type n
     xdo click 1
     xdo click 2
-    # No route ID, two screens of the listing, no estimate, no print, the listing kept: on the
-    # map these keys would pick with the cross-hair instead, and the run would not end.
+    # The map reads a waiting key before the mouse, so the answers wait for the text screen: a
+    # key that came first would hand the map over to the cross-hair, and the run would not end.
+    until_true 20 text_screen || fail "the map was not left"
+    # No route ID, two screens of the listing, no estimate, no print, the listing kept.
     xdo key Return
     xdo type xx
     type_line n
