@@ -31,6 +31,17 @@ fail() {
   failures=$((failures + 1))
 }
 
+# xdotool, again when the server refused the connection (Xvfb now and then does so right
+# after another client left); it sends nothing before it is connected.
+xdo() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    xdotool "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # The keys of the demo route's picks: right or left steps, then down or up steps, then Enter.
 cursor_keys() {
   local r d i
@@ -58,9 +69,10 @@ run() {
   (cd "$dir" && timeout --preserve-status -s TERM 120 "$wayplan" </dev/null >out 2>&1
     echo $? >"$dir/rc") &
   local window
-  window=$(timeout 30 xdotool search --sync --name '^WayPlan' | head -n1)
+  # SDL may make the window again for its renderer: the one shown is the one to use.
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^WayPlan$' | head -n1)
   [ -n "$window" ] || { fail "$name" "no window"; return 1; }
-  xdotool windowfocus --sync "$window"
+  xdo windowfocus --sync "$window"
   {
     printf '%s\n' x k a l Return x m o r Return n
     "$design"
@@ -68,7 +80,9 @@ run() {
     # printing; keep the listing.
     printf '%s\n' numbersign Return Return Return Return Return space space n Return n Return \
       y Return
-  } | xargs xdotool key --clearmodifiers --delay 15
+  } >"$dir/keys"
+  # shellcheck disable=SC2046 # one key name a word
+  xdo key --clearmodifiers --delay 15 $(cat "$dir/keys")
   for _ in $(seq 1200); do
     [ -s "$dir/rc" ] && break
     sleep 0.1
