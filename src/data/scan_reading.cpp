@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -13,16 +15,23 @@ namespace {
 // its n blocks step over, so that each of its blocks is whole in it. The 32 bytes at the end of
 // a piece start the next one, so after the first piece every read takes n x 16352 new bytes. A
 // read that comes back short ends the file; the rest of the piece is zero behind it.
+// The buffer starts on a page: the kernel copies into it a third faster than into the 16 bytes
+// past a page where a large allocation of the C library begins.
+constexpr std::align_val_t pieceAlignment{4096};
+struct AlignedDelete {
+  void operator()(std::uint8_t* bytes) const { ::operator delete[](bytes, pieceAlignment); }
+};
+
 class PieceReader {
  public:
   PieceReader(ByteInput& input, std::size_t blocks)
       : input_(input),
         step_(blocks * sceneryBlockPositions),
         size_(step_ + sceneryBlockOverlap),
-        buffer_(size_ + tagSearchPadding),
+        buffer_(new (pieceAlignment) std::uint8_t[size_ + tagSearchPadding]()),
         offset_(input.position()) {}
 
-  const std::uint8_t* bytes() const { return buffer_.data(); }
+  const std::uint8_t* bytes() const { return buffer_.get(); }
   std::uint64_t offset() const { return offset_; }
   std::size_t size() const { return got_; }
   bool last() const { return last_; }
@@ -32,13 +41,12 @@ class PieceReader {
     if (last_) return false;
     std::size_t kept = 0;
     if (started_) {
-      std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(step_),
-                buffer_.begin() + static_cast<std::ptrdiff_t>(size_), buffer_.begin());
+      std::copy(buffer_.get() + step_, buffer_.get() + size_, buffer_.get());
       kept = sceneryBlockOverlap;
       offset_ += step_;
     }
     started_ = true;
-    got_ = kept + input_.read(std::span(buffer_.data() + kept, size_ - kept));
+    got_ = kept + input_.read(std::span(buffer_.get() + kept, size_ - kept));
     last_ = got_ < size_;
     if (last_) {
       // Zeros behind the end, as far as the last block and the search over it reach.
@@ -47,9 +55,8 @@ class PieceReader {
               ? 0
               : ((got_ - sceneryBlockSize) / sceneryBlockPositions + 1) * sceneryBlockPositions;
       const std::size_t end =
-          std::min(buffer_.size(), lastBlock + sceneryBlockSize + tagSearchPadding);
-      std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got_),
-                buffer_.begin() + static_cast<std::ptrdiff_t>(end), 0);
+          std::min(size_ + tagSearchPadding, lastBlock + sceneryBlockSize + tagSearchPadding);
+      std::fill(buffer_.get() + got_, buffer_.get() + end, 0);
     }
     return true;
   }
@@ -58,7 +65,7 @@ class PieceReader {
   ByteInput& input_;
   const std::size_t step_;
   const std::size_t size_;
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[], AlignedDelete> buffer_;
   std::uint64_t offset_;
   std::size_t got_ = 0;
   bool started_ = false;
