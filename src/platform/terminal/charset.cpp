@@ -1,8 +1,11 @@
 #include "platform/terminal/charset.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 namespace wayplan {
@@ -12,72 +15,48 @@ namespace {
 // The arms of a line character, so that single, heavy and double lines meet the same way.
 enum Arms : unsigned { up = 1, down = 2, left = 4, right = 8 };
 
-unsigned boxArms(char32_t ch) {
-  switch (ch) {
-    case U'\u2500':
-    case U'\u2501':
-    case U'\u2550':
-    case U'\u2574':
-    case U'\u2576':
-    case U'\u2578':
-    case U'\u257A':
-    case U'\u257C':
-    case U'\u257E':
-      return left | right;
-    case U'\u2502':
-    case U'\u2503':
-    case U'\u2551':
-    case U'\u2575':
-    case U'\u2577':
-    case U'\u2579':
-    case U'\u257B':
-    case U'\u257D':
-    case U'\u257F':
-      return up | down;
-    case U'\u250C':
-    case U'\u250F':
-    case U'\u2552':
-    case U'\u2553':
-    case U'\u2554':
-    case U'\u256D':
-      return down | right;
-    case U'\u2510':
-    case U'\u2513':
-    case U'\u2555':
-    case U'\u2556':
-    case U'\u2557':
-    case U'\u256E':
-      return down | left;
-    case U'\u2514':
-    case U'\u2517':
-    case U'\u2558':
-    case U'\u2559':
-    case U'\u255A':
-    case U'\u2570':
-      return up | right;
-    case U'\u2518':
-    case U'\u251B':
-    case U'\u255B':
-    case U'\u255C':
-    case U'\u255D':
-    case U'\u256F':
-      return up | left;
-    default:
-      break;
-  }
+constexpr char32_t boxBlock = U'\u2500';
+constexpr std::size_t boxBlockSize = 0x80;
+
+// The arms of each character of the box drawing block.
+constexpr std::array<std::uint8_t, boxBlockSize> boxBlockArms = [] {
+  std::array<std::uint8_t, boxBlockSize> table{};
+  const auto set = [&table](char32_t first, char32_t last, unsigned arms) {
+    for (char32_t ch = first; ch <= last; ++ch)
+      table[ch - boxBlock] = static_cast<std::uint8_t>(arms);
+  };
+  const auto setEach = [&set](std::initializer_list<char32_t> chars, unsigned arms) {
+    for (const char32_t ch : chars) set(ch, ch, arms);
+  };
+  set(U'\u2500', U'\u257F', up | down | left | right);  // dashes, diagonals
   // The many tees and crossings of the block: told apart by their ranges.
-  if (ch >= U'\u251C' && ch <= U'\u2523') return up | down | right;
-  if (ch >= U'\u2524' && ch <= U'\u252B') return up | down | left;
-  if (ch >= U'\u252C' && ch <= U'\u2533') return left | right | down;
-  if (ch >= U'\u2534' && ch <= U'\u253B') return left | right | up;
-  if (ch >= U'\u253C' && ch <= U'\u254B') return up | down | left | right;
-  if (ch >= U'\u255E' && ch <= U'\u2560') return up | down | right;
-  if (ch >= U'\u2561' && ch <= U'\u2563') return up | down | left;
-  if (ch >= U'\u2564' && ch <= U'\u2566') return left | right | down;
-  if (ch >= U'\u2567' && ch <= U'\u2569') return left | right | up;
-  if (ch >= U'\u256A' && ch <= U'\u256C') return up | down | left | right;
-  if (ch >= U'\u2500' && ch <= U'\u257F') return up | down | left | right;  // dashes, diagonals
-  return 0;
+  set(U'\u251C', U'\u2523', up | down | right);
+  set(U'\u2524', U'\u252B', up | down | left);
+  set(U'\u252C', U'\u2533', left | right | down);
+  set(U'\u2534', U'\u253B', left | right | up);
+  set(U'\u253C', U'\u254B', up | down | left | right);
+  set(U'\u255E', U'\u2560', up | down | right);
+  set(U'\u2561', U'\u2563', up | down | left);
+  set(U'\u2564', U'\u2566', left | right | down);
+  set(U'\u2567', U'\u2569', left | right | up);
+  set(U'\u256A', U'\u256C', up | down | left | right);
+  setEach({U'\u2500', U'\u2501', U'\u2550', U'\u2574', U'\u2576', U'\u2578', U'\u257A', U'\u257C',
+           U'\u257E'},
+          left | right);
+  setEach({U'\u2502', U'\u2503', U'\u2551', U'\u2575', U'\u2577', U'\u2579', U'\u257B', U'\u257D',
+           U'\u257F'},
+          up | down);
+  setEach({U'\u250C', U'\u250F', U'\u2552', U'\u2553', U'\u2554', U'\u256D'}, down | right);
+  setEach({U'\u2510', U'\u2513', U'\u2555', U'\u2556', U'\u2557', U'\u256E'}, down | left);
+  setEach({U'\u2514', U'\u2517', U'\u2558', U'\u2559', U'\u255A', U'\u2570'}, up | right);
+  setEach({U'\u2518', U'\u251B', U'\u255B', U'\u255C', U'\u255D', U'\u256F'}, up | left);
+  return table;
+}();
+
+// The arms of a line character; 0 for any other character.
+unsigned boxArms(char32_t ch) {
+  if (ch < boxBlock || ch >= boxBlock + boxBlockSize) return 0;
+  return boxBlockArms[ch - boxBlock];
 }
 
 // DEC special graphics: the characters that stand for each shape once shifted in.
