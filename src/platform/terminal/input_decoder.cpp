@@ -260,6 +260,51 @@ void pushAnswer(std::deque<InputEvent>& events, CsiMeaning meaning, const Csi& c
   }
 }
 
+// A key of an ESC [ sequence without prefix or intermediates.
+void pushCsiKey(std::deque<InputEvent>& events, const Csi& csi) {
+  if (csi.final != '~') {
+    const bool ctrl = ((csi.param(1, 1) - 1) & 4) != 0;
+    pushKey(events, finalKey(csiFinals, csi.final), ctrl);
+    return;
+  }
+  const int n = csi.param(0, 0);
+  if (n > 0 && n < static_cast<int>(tildeKeys.size()) && tildeKeys[n] != 0)
+    pushKey(events, special(tildeKeys[n]), false);
+}
+
+void pushCsi(std::deque<InputEvent>& events, const Csi& csi) {
+  if (const CsiForm* form = formOf(csi))
+    pushAnswer(events, form->meaning, csi);
+  else if (csi.prefix == 0 && csi.intermediates.empty())
+    pushCsiKey(events, csi);
+}
+
+// Where the ESC [ sequence at the front of `buffer` ends: at its final byte, or at a byte no
+// sequence holds, where it was broken off; npos while it goes on.
+struct CsiEnd {
+  std::size_t at = std::string_view::npos;
+  bool broken = false;
+};
+
+CsiEnd csiEnd(std::string_view buffer) {
+  for (std::size_t i = 2; i < buffer.size(); ++i) {
+    const auto c = static_cast<unsigned char>(buffer[i]);
+    if (c >= 0x40 && c <= 0x7E) return {i, false};
+    if (c < 0x20 || c > 0x3F) return {i, true};
+  }
+  return {};
+}
+
+// Linux console F1-F5: ESC [ [ A..E.
+std::size_t decodeLinuxFunctionKey(std::string_view buffer, bool complete,
+                                   std::deque<InputEvent>& events) {
+  if (buffer.size() < 4) return complete ? buffer.size() : 0;
+  const char c = buffer[3];
+  if (c >= 'A' && c <= 'E')
+    pushKey(events, special(static_cast<std::uint8_t>(scan::f1 + (c - 'A'))), false);
+  return 4;
+}
+
 }  // namespace
 
 InputEvent InputDecoder::nextEvent() {
@@ -326,37 +371,16 @@ std::size_t InputDecoder::decodeEscape(bool complete) {
 }
 
 std::size_t InputDecoder::decodeCsi(bool complete) {
-  if (buffer_.size() >= 3 && buffer_[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
-    if (buffer_.size() < 4) return complete ? buffer_.size() : 0;
-    const char c = buffer_[3];
-    if (c >= 'A' && c <= 'E')
-      pushKey(events_, special(static_cast<std::uint8_t>(scan::f1 + (c - 'A'))), false);
-    return 4;
-  }
-  std::size_t i = 2;
-  for (; i < buffer_.size(); ++i) {
-    const auto c = static_cast<unsigned char>(buffer_[i]);
-    if (c >= 0x40 && c <= 0x7E) break;
-    if (c < 0x20 || c > 0x3F) return i;  // broken off: drop what came so far
-  }
-  if (i >= buffer_.size()) {
+  if (buffer_.size() >= 3 && buffer_[2] == '[')
+    return decodeLinuxFunctionKey(buffer_, complete, events_);
+  const CsiEnd end = csiEnd(buffer_);
+  if (end.broken) return end.at;  // drop what came so far
+  if (end.at == std::string_view::npos) {
     if (complete || buffer_.size() > maxSequence) return buffer_.size();
     return 0;
   }
-  const Csi csi = parseCsi(std::string_view(buffer_).substr(2, i - 2), buffer_[i]);
-  if (const CsiForm* form = formOf(csi)) {
-    pushAnswer(events_, form->meaning, csi);
-  } else if (csi.prefix == 0 && csi.intermediates.empty()) {
-    if (csi.final == '~') {
-      const int n = csi.param(0, 0);
-      if (n > 0 && n < static_cast<int>(tildeKeys.size()) && tildeKeys[n] != 0)
-        pushKey(events_, special(tildeKeys[n]), false);
-    } else {
-      const bool ctrl = ((csi.param(1, 1) - 1) & 4) != 0;
-      pushKey(events_, finalKey(csiFinals, csi.final), ctrl);
-    }
-  }
-  return i + 1;
+  pushCsi(events_, parseCsi(std::string_view(buffer_).substr(2, end.at - 2), buffer_[end.at]));
+  return end.at + 1;
 }
 
 std::size_t InputDecoder::decodeString(std::size_t start, bool complete) {
