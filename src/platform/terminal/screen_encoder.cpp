@@ -90,37 +90,44 @@ void ScreenEncoder::resetPen(std::string& out) {
 }
 
 void ScreenEncoder::encode(const CellGrid& frame, const TermCursor& cursor, std::string& out) {
-  if (!known_ || shown_.width != frame.width || shown_.height != frame.height) {
-    resetPen(out);
-    out += "\x1b[H\x1b[2J";
-    shown_ = CellGrid(frame.width, frame.height);
-    cursorKnown_ = true;
-    curX_ = 0;
-    curY_ = 0;
-    known_ = true;
-  }
-  for (int y = 0; y < frame.height; ++y) {
-    int x = 0;
-    while (x < frame.width) {
-      if (frame.at(x, y) == shown_.at(x, y)) {
-        ++x;
-        continue;
-      }
-      if (cursorKnown_ && curY_ == y && x > curX_ && x - curX_ <= maxRewrittenGap) {
-        bool samePen = penKnown_;
-        for (int g = curX_; g < x && samePen; ++g)
-          samePen = frame.at(g, y).fg == penFg_ && frame.at(g, y).bg == penBg_;
-        if (samePen)
-          for (int g = curX_; g < x; ++g) put(frame.at(g, y), g, y, out);
-      }
-      put(frame.at(x, y), x, y, out);
-      ++x;
-    }
-  }
+  if (!known_ || shown_.width != frame.width || shown_.height != frame.height)
+    clearScreen(frame.width, frame.height, out);
+  for (int y = 0; y < frame.height; ++y) encodeRow(frame, y, out);
   if (lineDrawing_) {
     out += "\x1b(B";
     lineDrawing_ = false;
   }
+  placeCursor(frame, cursor, out);
+}
+
+void ScreenEncoder::clearScreen(int width, int height, std::string& out) {
+  resetPen(out);
+  out += "\x1b[H\x1b[2J";
+  shown_ = CellGrid(width, height);
+  cursorKnown_ = true;
+  curX_ = 0;
+  curY_ = 0;
+  known_ = true;
+}
+
+void ScreenEncoder::encodeRow(const CellGrid& frame, int y, std::string& out) {
+  for (int x = 0; x < frame.width; ++x) {
+    if (frame.at(x, y) == shown_.at(x, y)) continue;
+    if (gapRewritable(frame, x, y))
+      for (int g = curX_; g < x; ++g) put(frame.at(g, y), g, y, out);
+    put(frame.at(x, y), x, y, out);
+  }
+}
+
+bool ScreenEncoder::gapRewritable(const CellGrid& frame, int x, int y) const {
+  if (!cursorKnown_ || curY_ != y || x <= curX_ || x - curX_ > maxRewrittenGap || !penKnown_)
+    return false;
+  for (int g = curX_; g < x; ++g)
+    if (frame.at(g, y).fg != penFg_ || frame.at(g, y).bg != penBg_) return false;
+  return true;
+}
+
+void ScreenEncoder::placeCursor(const CellGrid& frame, const TermCursor& cursor, std::string& out) {
   const bool inside =
       cursor.x >= 0 && cursor.y >= 0 && cursor.x < frame.width && cursor.y < frame.height;
   const bool show = cursor.visible && inside;

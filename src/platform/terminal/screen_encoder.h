@@ -66,6 +66,12 @@ class ScreenEncoder {
   void moveTo(int x, int y, std::string& out);
   void setPen(const TermCell& cell, std::string& out);
   void put(const TermCell& cell, int x, int y, std::string& out);
+  void clearScreen(int width, int height, std::string& out);
+  void encodeRow(const CellGrid& frame, int y, std::string& out);
+  // Whether the few unchanged cells between the cursor and a changed cell at x are shorter
+  // written again in the pen as it is than skipped with a cursor move.
+  bool gapRewritable(const CellGrid& frame, int x, int y) const;
+  void placeCursor(const CellGrid& frame, const TermCursor& cursor, std::string& out);
 
   bool known_ = false;
   CellGrid shown_;
