@@ -18,6 +18,38 @@ struct Placement {
   int start = 0, row = 0;
 };
 
+// The first text that owns a cell of the span, and the last cell of the span it owns; owner -1
+// when the span is free.
+struct Taken {
+  int owner = -1, lastColumn = -1;
+};
+
+Taken firstTaken(const CellOwners& owners, const Placement& at, int length) {
+  Taken taken;
+  for (int c = at.start; c < at.start + length; ++c) {
+    const int j = owners.at(c, at.row);
+    if (j < 0) continue;
+    if (taken.owner < 0) taken.owner = j;
+    if (j == taken.owner) taken.lastColumn = c;
+  }
+  return taken;
+}
+
+// Moves `at` past an earlier text that lies to the run's left or above it; false when the run
+// was drawn over it instead: the later one wins.
+bool movePast(const TextRun& run, const TextRun& earlier, const Taken& taken, Placement& at) {
+  // Glyph boxes of neighbouring texts may share a pixel column or row.
+  if (earlier.left < run.left && earlier.right < run.right) {
+    at.start = taken.lastColumn + 1;
+    return true;
+  }
+  if (earlier.top < run.top && earlier.bottom < run.bottom) {
+    ++at.row;
+    return true;
+  }
+  return false;
+}
+
 // Where a text of `length` cells centred on its run lands, moved past earlier texts that lie
 // to its left or above it; row -1 when it falls outside the rows.
 Placement placeBesideEarlier(const CellMap& map, const std::vector<TextRun>& runs,
@@ -27,26 +59,15 @@ Placement placeBesideEarlier(const CellMap& map, const std::vector<TextRun>& run
   const int rightCell = map.column(run.right);
   Placement at{leftCell + floorDiv(rightCell - leftCell + 1 - length, 2),
                map.row((run.top + run.bottom) / 2)};
+  const auto inRows = [endRow](const Placement& p) { return p.row >= 0 && p.row < endRow; };
   for (int attempt = 0; attempt < 4; ++attempt) {
     at.start = std::clamp(at.start, firstColumn, endColumn - length);
-    if (at.row < 0 || at.row >= endRow) break;
-    int taken = -1, lastTaken = -1;
-    for (int c = at.start; c < at.start + length; ++c)
-      if (const int j = owners.at(c, at.row); j >= 0) {
-        if (taken < 0) taken = j;
-        if (j == taken) lastTaken = c;
-      }
-    if (taken < 0) break;
-    const TextRun& other = runs[static_cast<std::size_t>(taken)];
-    // Glyph boxes of neighbouring texts may share a pixel column or row.
-    if (other.left < run.left && other.right < run.right)
-      at.start = lastTaken + 1;
-    else if (other.top < run.top && other.bottom < run.bottom)
-      ++at.row;
-    else
-      break;  // drawn over the earlier text: the later one wins
+    if (!inRows(at)) break;
+    const Taken taken = firstTaken(owners, at, length);
+    if (taken.owner < 0 || !movePast(run, runs[static_cast<std::size_t>(taken.owner)], taken, at))
+      break;
   }
-  if (at.row < 0 || at.row >= endRow) return {0, -1};
+  if (!inRows(at)) return {0, -1};
   at.start = std::clamp(at.start, firstColumn, endColumn - length);
   return at;
 }
