@@ -1,8 +1,8 @@
-// Cursor steps of the keyboard cross-hair over a map of 20 000 marks (placed as the projection
-// places them on a 640 x 480 screen, one in twenty off the map), with the index and with the
-// plain walk. Prints steps per second for ordinary steps (from every mark column to its
-// neighbour, both ways, without wrapping) and for the wrapping step (left from the leftmost
-// column), the walk's worst.
+// Cursor steps of the keyboard cross-hair over maps of 1 000, 20 000 and 100 000 marks (placed
+// as the projection places them on a 640 x 480 screen, one in twenty off the map), with the
+// index and with the plain walk. Prints steps per second for ordinary steps (from every mark
+// column to its neighbour, both ways, without wrapping) and for the wrapping step (left from the
+// leftmost column), the walk's worst. The index's figures stay flat as the marks grow.
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -17,9 +17,7 @@ namespace {
 
 constexpr int side = 479;
 constexpr int maxX = 639;
-constexpr int markCount = 20000;
-
-ScreenMarkList makeMarks(RecordStore& store) {
+ScreenMarkList makeMarks(RecordStore& store, int markCount) {
   std::mt19937 random(2001);
   std::uniform_int_distribution<int> column(5, side - 5), row(5, side - 15), offMap(0, 19);
   ScreenMarkList marks = makeRecordList<ScreenMark>(store);
@@ -50,11 +48,11 @@ double stepsPerSecond(const std::vector<Step>& steps, int rounds, Search search)
   return rounds * static_cast<double>(steps.size()) / took.count();
 }
 
-}  // namespace
-
-int main() {
+// One line of figures for `markCount` marks; the plain walk only up to 20 000 marks, where its
+// wrapping step already takes seconds.
+void measure(int markCount) {
   RecordStore store(64 * 1024 * 1024);
-  const ScreenMarkList marks = makeMarks(store);
+  const ScreenMarkList marks = makeMarks(store, markCount);
   std::set<std::int16_t> columnSet;
   for (const ScreenMark& mark : marks) columnSet.insert(mark.x);
   std::vector<Step> ordinary;
@@ -74,13 +72,22 @@ int main() {
   const auto walked = [&](std::int16_t from, int direction) {
     return walkToMarkLine(marks, MarkAxis::column, from, direction);
   };
+  const bool walk = markCount <= 20000;
+  std::printf("%7d %8zu %9.2f %14.0f %14.0f %12.1f %12.1f\n", markCount, columnSet.size(),
+              build.count() * 1000.0, stepsPerSecond(ordinary, 2000, indexed),
+              stepsPerSecond(wrapping, 1000000, indexed),
+              walk ? stepsPerSecond(ordinary, 20, walked) : 0.0,
+              walk ? stepsPerSecond(wrapping, 3, walked) : 0.0);
+}
 
-  std::printf("cross-hair steps over %d marks on %zu columns (index built in %.2f ms)\n", markCount,
-              columnSet.size(), build.count() * 1000.0);
-  std::printf("%-28s %16s %16s\n", "", "index steps/s", "walk steps/s");
-  std::printf("%-28s %16.0f %16.1f\n", "column to column", stepsPerSecond(ordinary, 2000, indexed),
-              stepsPerSecond(ordinary, 20, walked));
-  std::printf("%-28s %16.0f %16.1f\n", "wrapping from the leftmost",
-              stepsPerSecond(wrapping, 1000000, indexed), stepsPerSecond(wrapping, 3, walked));
+}  // namespace
+
+int main() {
+  std::printf(
+      "cross-hair steps per second, column to column (ordinary) and wrapping from the leftmost\n"
+      "column; the index should stay flat as the marks grow (walk: 0 = not measured)\n");
+  std::printf("%7s %8s %9s %14s %14s %12s %12s\n", "marks", "columns", "build_ms", "index_steps",
+              "index_wrap", "walk_steps", "walk_wrap");
+  for (const int markCount : {1000, 20000, 100000}) measure(markCount);
   return 0;
 }
