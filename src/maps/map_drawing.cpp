@@ -88,7 +88,8 @@ void drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
   const std::string nmText = firstChars(std::to_string(nm), 4);
 
   surface.setTextJustify(HorizontalJustify::left, VerticalJustify::top);
-  const std::string freeText = firstChars(std::to_string(platform.store.freeBytes()), 6);
+  // Shown whole: the first six digits of a store beyond 999 999 bytes would be a false figure.
+  const std::string freeText = std::to_string(platform.store.freeBytes());
   surface.outTextXY(s + 15, s - 110, freeText + " Bytes free");
 
   surface.setViewport(s - 115, s - 22, s - 15, s - 12, true);

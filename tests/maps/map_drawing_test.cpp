@@ -211,25 +211,51 @@ const ScaleCase scaleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Drawing, ScaleBar, ::testing::ValuesIn(scaleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FreeBytes, ShowsWhatTheRecordStoreHasLeft) {
+struct FreeBytesCase {
+  const char* name;
+  std::size_t leftFree;
+  const char* text;
+};
+
+// The old machine's six digits, and a store far beyond them shown whole.
+const FreeBytesCase freeBytesCases[] = {
+    {"SixDigits", 300000, "300000 Bytes free"},
+    {"BeyondSixDigits", 67000016, "67000016 Bytes free"},
+};
+
+class FreeBytes : public ::testing::TestWithParam<FreeBytesCase> {};
+
+TEST_P(FreeBytes, ShowsWhatTheRecordStoreHasLeft) {
+  const FreeBytesCase& c = GetParam();
   MapScreen screen;
   screen.add("A", 100, 100);
   screen.add("B", 200, 200);
-  RecordStore& store = screen.platform.store;
-  ASSERT_TRUE(store.take(store.freeBytes() - 300000));
-  drawMap(screen.platform, exampleArea, screen.marks, screen.values);
+  RecordStore store(RecordStore::defaultBudget);
+  ASSERT_TRUE(store.take(store.freeBytes() - c.leftFree));
+  Platform platform{screen.platform.console,
+                    screen.platform.surface,
+                    screen.platform.mouse,
+                    screen.platform.files,
+                    screen.platform.clock,
+                    screen.platform.printer,
+                    store,
+                    screen.platform.overlay};
+  drawMap(platform, exampleArea, screen.marks, screen.values);
   const int s = screen.s();
   const Text* found = nullptr;
   for (const Text& t : screen.surface.texts)
     if (t.text.find("Bytes free") != std::string::npos) found = &t;
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->text, "300000 Bytes free");
+  EXPECT_EQ(found->text, c.text);
   EXPECT_EQ(found->x, s + 15);
   EXPECT_EQ(found->y, s - 110);
   EXPECT_EQ(found->horizontal, HorizontalJustify::left);
   EXPECT_EQ(found->vertical, VerticalJustify::top);
   EXPECT_EQ(found->viewport, (RecordingSurface::Viewport{0, 0, 639, s, true}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Drawing, FreeBytes, ::testing::ValuesIn(freeBytesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DrawMap, LeavesTheStateTheFrameAndPanelsBuildOn) {
   MapScreen screen;
