@@ -34,35 +34,34 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The entry of `dir` that spells `name` in any case, the exact spelling when there is one; ""
+// when there is none.
+std::string entryInAnyCase(const std::string& dir, const std::string& name) {
+  if (name == "." || name == "..") return name;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return {};
+  std::string found;
+  while (dirent* entry = ::readdir(d)) {
+    if (::strcasecmp(entry->d_name, name.c_str()) != 0) continue;
+    found = entry->d_name;
+    if (found == name) break;
+  }
+  ::closedir(d);
+  return found;
+}
+
 std::string matchCaseInsensitive(const std::string& path) {
   std::string result = path.empty() || path[0] != '/' ? "" : "/";
   std::size_t pos = 0;
   while (pos <= path.size()) {
-    std::size_t slash = path.find('/', pos);
-    if (slash == std::string::npos) slash = path.size();
+    const std::size_t slash = std::min(path.find('/', pos), path.size());
     const std::string part = path.substr(pos, slash - pos);
     pos = slash + 1;
-    if (part.empty()) {
-      if (slash == path.size()) break;
-      continue;
-    }
-    const std::string dir = result.empty() ? "." : result;
-    std::string found;
-    if (part == "." || part == "..") {
-      found = part;
-    } else if (DIR* d = ::opendir(dir.c_str())) {
-      while (dirent* entry = ::readdir(d)) {
-        if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
-          found = entry->d_name;
-          if (found == part) break;
-        }
-      }
-      ::closedir(d);
-    }
+    if (part.empty()) continue;
+    const std::string found = entryInAnyCase(result.empty() ? "." : result, part);
     if (found.empty()) return {};
     if (!result.empty() && result.back() != '/') result += '/';
     result += found;
-    if (slash == path.size()) break;
   }
   return result;
 }

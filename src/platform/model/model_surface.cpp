@@ -76,6 +76,59 @@ void inkRow(std::uint8_t* row, std::int64_t roomRight, std::uint64_t bits, std::
   }
 }
 
+// The midpoint circle: calls plot4 for each point of one octant and for its mirror image across
+// the diagonal, which make up a quadrant.
+template <typename Plot4>
+void midpointCircle(std::int64_t radius, const Plot4& plot4) {
+  std::int64_t x = 0, y = radius, d = 1 - radius;
+  while (x <= y) {
+    plot4(x, y);
+    plot4(y, x);
+    ++x;
+    if (d < 0) {
+      d += 2 * x + 1;
+    } else {
+      --y;
+      d += 2 * (x - y) + 1;
+    }
+  }
+}
+
+// The same for an ellipse of radii rx and ry: the midpoint ellipse with every decision term
+// scaled by 4 to stay in integers.
+template <typename Plot4>
+void midpointEllipse(std::int64_t rx, std::int64_t ry, const Plot4& plot4) {
+  const std::int64_t a2 = rx * rx, b2 = ry * ry;
+  std::int64_t x = 0, y = ry;
+  std::int64_t dx = 0, dy = 2 * a2 * y;
+  std::int64_t d = 4 * b2 - 4 * a2 * ry + a2;
+  while (dx < dy) {
+    plot4(x, y);
+    ++x;
+    dx += 2 * b2;
+    if (d < 0) {
+      d += 4 * (dx + b2);
+    } else {
+      --y;
+      dy -= 2 * a2;
+      d += 4 * (dx - dy + b2);
+    }
+  }
+  d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
+  while (y >= 0) {
+    plot4(x, y);
+    --y;
+    dy -= 2 * a2;
+    if (d > 0) {
+      d += 4 * (a2 - dy);
+    } else {
+      ++x;
+      dx += 2 * b2;
+      d += 4 * (dx - dy + a2);
+    }
+  }
+}
+
 // Keeps where a text landed, for presentations that show texts as characters.
 template <typename Canvas>
 void recordTextRun(Raster& raster, const Canvas& canvas, std::int64_t left, std::int64_t top,
@@ -292,54 +345,12 @@ void ModelSurface::circle(int cx, int cy, int radius) {
   const std::int64_t yRadius = roundHalfEven(4.0 * raster.height * radius / (3.0 * raster.width));
 
   if (yRadius == radius) {
-    // Midpoint circle, eight-fold symmetric.
-    std::int64_t x = 0, y = radius, d = 1 - std::int64_t{radius};
-    while (x <= y) {
-      plot4(x, y);
-      plot4(y, x);
-      ++x;
-      if (d < 0) {
-        d += 2 * x + 1;
-      } else {
-        --y;
-        d += 2 * (x - y) + 1;
-      }
-    }
-  } else if (yRadius == 0 || radius > maxEllipseRadius) {
-    // Too flat to have an inside; far beyond any screen otherwise.
-    if (yRadius == 0)
-      for (std::int64_t x = -std::int64_t{radius}; x <= radius; ++x) target.plot(cx + x, cy, color);
-  } else {
-    // Midpoint ellipse with every decision term scaled by 4 to stay in integers.
-    const std::int64_t a2 = std::int64_t{radius} * radius, b2 = yRadius * yRadius;
-    std::int64_t x = 0, y = yRadius;
-    std::int64_t dx = 0, dy = 2 * a2 * y;
-    std::int64_t d = 4 * b2 - 4 * a2 * yRadius + a2;
-    while (dx < dy) {
-      plot4(x, y);
-      ++x;
-      dx += 2 * b2;
-      if (d < 0) {
-        d += 4 * (dx + b2);
-      } else {
-        --y;
-        dy -= 2 * a2;
-        d += 4 * (dx - dy + b2);
-      }
-    }
-    d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
-    while (y >= 0) {
-      plot4(x, y);
-      --y;
-      dy -= 2 * a2;
-      if (d > 0) {
-        d += 4 * (a2 - dy);
-      } else {
-        ++x;
-        dx += 2 * b2;
-        d += 4 * (dx - dy + a2);
-      }
-    }
+    midpointCircle(radius, plot4);
+  } else if (yRadius == 0) {
+    // Too flat to have an inside.
+    for (std::int64_t x = -std::int64_t{radius}; x <= radius; ++x) target.plot(cx + x, cy, color);
+  } else if (radius <= maxEllipseRadius) {  // beyond, far off any screen
+    midpointEllipse(radius, yRadius, plot4);
   }
   changed();
 }

@@ -109,6 +109,11 @@ class StrokedFont {
 
   int scaledX(long units) const;
   int scaledY(long units) const;
+  std::vector<Offset> rasterGlyph(const StrokedFontTable& table, const StrokedGlyph& source) const;
+  // Keeps a glyph's pixels, its box and, where it fits, its row masks.
+  void addPixels(Glyph& glyph, const std::vector<Offset>& pixels);
+  static void measure(Glyph& glyph, const std::vector<Offset>& pixels);
+  void addMask(Glyph& glyph, const std::vector<Offset>& pixels);
 
   int charSize_;
   double scaleX_, scaleY_;  // pixels per font unit

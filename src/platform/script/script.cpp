@@ -1,5 +1,6 @@
 #include "platform/script/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 
@@ -218,6 +219,25 @@ constexpr Verb verbs[] = {
     {"release", false, parseRelease}, {"dump", false, parseDump},
 };
 
+const Verb* findVerb(std::string_view name) {
+  for (const Verb& verb : verbs)
+    if (verb.name == name) return &verb;
+  return nullptr;
+}
+
+// One line that is neither blank nor a comment: the verb, then what follows its blank.
+void parseItem(Script& script, std::string_view line, int lineNumber) {
+  const std::size_t space = line.find(' ');
+  const std::string_view verb = line.substr(0, space);
+  const std::string_view rest =
+      space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+  const Verb* found = findVerb(verb);
+  if (found == nullptr) throw ScriptError(lineNumber, "unknown item '" + std::string(verb) + "'");
+  if (found->setting && !script.events.empty())
+    throw ScriptError(lineNumber, "settings come before the first event");
+  found->parse(Item{script, verb, rest, words(rest), lineNumber});
+}
+
 }  // namespace
 
 Script parseScript(std::string_view text) {
@@ -225,28 +245,12 @@ Script parseScript(std::string_view text) {
   int lineNumber = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
+    const std::size_t end = std::min(text.find('\n', start), text.size());
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') {
-      if (end == text.size()) break;
-      continue;
-    }
-    const std::size_t space = line.find(' ');
-    const std::string_view verb = line.substr(0, space);
-    const std::string_view rest =
-        space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
-    const Verb* found = nullptr;
-    for (const Verb& v : verbs)
-      if (v.name == verb) found = &v;
-    if (found == nullptr) throw ScriptError(lineNumber, "unknown item '" + std::string(verb) + "'");
-    if (found->setting && !script.events.empty())
-      throw ScriptError(lineNumber, "settings come before the first event");
-    found->parse(Item{script, verb, rest, words(rest), lineNumber});
-    if (end == text.size()) break;
+    if (!line.empty() && line.front() != '#') parseItem(script, line, lineNumber);
   }
   return script;
 }
