@@ -6,6 +6,8 @@
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/program_end.h"
@@ -46,6 +48,43 @@ std::string displayName() {
   return "display";
 }
 
+// The drivers of the displays the environment names, comma-separated.
+std::string namedDrivers() {
+  std::string drivers = nonEmpty(std::getenv("DISPLAY")) ? "x11" : "";
+  if (nonEmpty(std::getenv("WAYLAND_DISPLAY"))) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
+// Starts SDL's video on a real display; says why not when it cannot. Left to itself SDL falls
+// back to its offscreen driver when the display cannot be opened: an invisible window that waits
+// for keys forever. Only the displays the environment names are tried: the Wayland library
+// complains on stderr when there is none.
+std::optional<std::string> startVideo() {
+  if (!nonEmpty(SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+    const std::string drivers = namedDrivers();
+    if (drivers.empty()) return "no display is named";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (!namesDriver("x11,wayland", driver) &&
+                            !namesDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return std::string("SDL offers only its ") + (driver ? driver : "unknown") + " driver";
+  }
+  return std::nullopt;
+}
+
+// The size asked for, or else the largest whole multiple of 640 x 480 within nine tenths of the
+// display's usable area.
+SDL_Point firstWindowSize(int width, int height) {
+  if (width > 0 && height > 0) return {width, height};
+  SDL_Rect usable{0, 0, 640, 480};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int scale = std::max(1, std::min(usable.w * 9 / 10 / 640, usable.h * 9 / 10 / 480));
+  return {640 * scale, 480 * scale};
+}
+
 }  // namespace
 
 std::unique_ptr<WindowBackend> WindowBackend::open(WindowOptions options, std::string* why) {
@@ -75,43 +114,18 @@ bool WindowBackend::start(std::string& why) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // Left to itself SDL falls back to its offscreen driver when the display cannot be opened: an
-  // invisible window that waits for keys forever.
-  // Only the displays the environment names are tried: the Wayland library complains on
-  // stderr when there is none.
   const auto fail = [&](const std::string& what) {
     why = "cannot open a window on the " + displayName() + ": " + what;
     return false;
   };
-  if (!nonEmpty(SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
-    std::string drivers = nonEmpty(std::getenv("DISPLAY")) ? "x11" : "";
-    if (nonEmpty(std::getenv("WAYLAND_DISPLAY")))
-      drivers += drivers.empty() ? "wayland" : ",wayland";
-    if (drivers.empty()) return fail("no display is named");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || (!namesDriver("x11,wayland", driver) &&
-                            !namesDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver))) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return fail(std::string("SDL offers only its ") + (driver ? driver : "unknown") + " driver");
-  }
+  if (const std::optional<std::string> failure = startVideo()) return fail(*failure);
   window::endRunWhenDisplayLost();  // from the first request on, the window shown or not
   // SDL would turn SIGINT and SIGTERM alike into a quit event; the signals are ours, so that
   // SIGTERM and SIGHUP end the run with 128 + n and SIGINT as the break.
   signals_.emplace();
-  int width = options_.width;
-  int height = options_.height;
-  if (width <= 0 || height <= 0) {
-    SDL_Rect usable{0, 0, 640, 480};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    const int scale = std::max(1, std::min(usable.w * 9 / 10 / 640, usable.h * 9 / 10 / 480));
-    width = 640 * scale;
-    height = 480 * scale;
-  }
-  window_ = SDL_CreateWindow("WayPlan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const SDL_Point size = firstWindowSize(options_.width, options_.height);
+  window_ = SDL_CreateWindow("WayPlan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                             size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) return fail(SDL_GetError());
   SDL_SetWindowMinimumSize(window_, 640, 480);  // never less than the picture at scale 1
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);

@@ -115,6 +115,18 @@ class WindowBackend : public Backend {
   void takeSignal();  // a signal caught since the last look becomes a break request
   void endIfDisplayLost();
   void handle(const SDL_Event& event);
+  // One for each kind of event handle() takes.
+  void handleQuit(const SDL_Event& event);
+  void handleWindowEvent(const SDL_Event& event);
+  void handleKeyDown(const SDL_Event& event);
+  void handleTextInput(const SDL_Event& event);
+  void handleMouseMotion(const SDL_Event& event);
+  void handleMouseButton(const SDL_Event& event);
+  void releaseButtons();
+  void reportButtons(int buttons);  // what the buttons report now, queued when it changed
+  void setPointerInWindow(bool inside);
+  // Test mode: keys, pointer and buttons come from the script, not from the window.
+  bool scripted() const { return options_.script.has_value(); }
   void toggleFullscreen();
   void pointerAt(int windowX, int windowY);
   void updateSystemCursor();

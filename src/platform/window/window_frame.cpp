@@ -43,6 +43,52 @@ std::string at(int x, int y) {
   return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
+// One character cell of the text screen, the cursor's lines in the foreground colour when it
+// stands here.
+void drawCell(const Cell& cell, bool cursorHere, int column, int row, Frame& frame) {
+  const VgaGlyph& glyph = vgaFont[cell.ch];
+  const std::uint32_t fg = paletteRgb[cell.fg & 15];
+  const std::uint32_t bg = paletteRgb[cell.bg & 7];
+  for (int line = 0; line < cellHeight; ++line) {
+    const std::uint8_t bits =
+        cursorHere && line >= cursorFirstRow ? std::uint8_t{0xFF} : glyph[line];
+    std::uint32_t* out =
+        &frame.pixels[static_cast<std::size_t>(row * cellHeight + line) * frame.width +
+                      static_cast<std::size_t>(column) * cellWidth];
+    for (int bit = 0; bit < cellWidth; ++bit) out[bit] = (bits & (0x80 >> bit)) ? fg : bg;
+  }
+}
+
+// Whether every output pixel outside the placed picture is black.
+bool barsAreBlack(const Frame& output, const Placement& p, int pictureWidth, int pictureHeight,
+                  std::string& why) {
+  const int right = p.x + pictureWidth * p.scale;
+  const int bottom = p.y + pictureHeight * p.scale;
+  for (int y = 0; y < output.height; ++y)
+    for (int x = 0; x < output.width; ++x)
+      if ((x < p.x || x >= right || y < p.y || y >= bottom) && output.at(x, y) != 0) {
+        why = "the bar is not black at output pixel " + at(x, y);
+        return false;
+      }
+  return true;
+}
+
+// The colour of picture pixel (x, y) when the output shows it all in one colour.
+std::optional<std::uint32_t> scaledPixel(const Frame& output, const Placement& p, int x, int y,
+                                         std::string& why) {
+  const int left = p.x + x * p.scale;
+  const int top = p.y + y * p.scale;
+  const std::uint32_t rgb = output.at(left, top);
+  for (int dy = 0; dy < p.scale; ++dy)
+    for (int dx = 0; dx < p.scale; ++dx)
+      if (output.at(left + dx, top + dy) != rgb) {
+        why =
+            "picture pixel " + at(x, y) + " is not one colour at scale " + std::to_string(p.scale);
+        return std::nullopt;
+      }
+  return rgb;
+}
+
 }  // namespace
 
 Placement placePicture(int pictureWidth, int pictureHeight, int outputWidth, int outputHeight) {
@@ -69,19 +115,9 @@ void drawTextScreen(const TextScreen& screen, bool cursorShown, Frame& frame) {
   for (int row = 0; row < TextScreen::rows; ++row) {
     for (int column = 0; column < TextScreen::columns; ++column) {
       const Cell& cell = screen.cells[static_cast<std::size_t>(row) * TextScreen::columns + column];
-      const VgaGlyph& glyph = vgaFont[cell.ch];
-      const std::uint32_t fg = paletteRgb[cell.fg & 15];
-      const std::uint32_t bg = paletteRgb[cell.bg & 7];
       const bool cursorHere =
           cursorShown && screen.cursorX == column + 1 && screen.cursorY == row + 1;
-      for (int line = 0; line < cellHeight; ++line) {
-        const std::uint8_t bits =
-            cursorHere && line >= cursorFirstRow ? std::uint8_t{0xFF} : glyph[line];
-        std::uint32_t* out =
-            &frame.pixels[static_cast<std::size_t>(row * cellHeight + line) * frame.width +
-                          column * cellWidth];
-        for (int bit = 0; bit < cellWidth; ++bit) out[bit] = (bits & (0x80 >> bit)) ? fg : bg;
-      }
+      drawCell(cell, cursorHere, column, row, frame);
     }
   }
 }
@@ -103,27 +139,14 @@ std::optional<Raster> scaleBack(const Frame& output, int pictureWidth, int pictu
     why = "the output is smaller than the picture";
     return std::nullopt;
   }
-  const int right = p.x + pictureWidth * p.scale;
-  const int bottom = p.y + pictureHeight * p.scale;
-  for (int y = 0; y < output.height; ++y)
-    for (int x = 0; x < output.width; ++x)
-      if ((x < p.x || x >= right || y < p.y || y >= bottom) && output.at(x, y) != 0) {
-        why = "the bar is not black at output pixel " + at(x, y);
-        return std::nullopt;
-      }
+  if (!barsAreBlack(output, p, pictureWidth, pictureHeight, why)) return std::nullopt;
   Raster raster;
   raster.resize(pictureWidth, pictureHeight);
   for (int y = 0; y < pictureHeight; ++y) {
     for (int x = 0; x < pictureWidth; ++x) {
-      const std::uint32_t rgb = output.at(p.x + x * p.scale, p.y + y * p.scale);
-      for (int dy = 0; dy < p.scale; ++dy)
-        for (int dx = 0; dx < p.scale; ++dx)
-          if (output.at(p.x + x * p.scale + dx, p.y + y * p.scale + dy) != rgb) {
-            why = "picture pixel " + at(x, y) + " is not one colour at scale " +
-                  std::to_string(p.scale);
-            return std::nullopt;
-          }
-      const std::optional<std::uint8_t> index = paletteIndex(rgb);
+      const std::optional<std::uint32_t> rgb = scaledPixel(output, p, x, y, why);
+      if (!rgb) return std::nullopt;
+      const std::optional<std::uint8_t> index = paletteIndex(*rgb);
       if (!index) {
         why = "picture pixel " + at(x, y) + " has a colour outside the palette";
         return std::nullopt;

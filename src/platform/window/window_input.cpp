@@ -40,87 +40,109 @@ void WindowBackend::pumpEvents() {
 }
 
 void WindowBackend::handle(const SDL_Event& event) {
-  const bool scripted = options_.script.has_value();
-  switch (event.type) {
-    case SDL_QUIT:
-      breakRequested_ = true;
-      break;
-    case SDL_WINDOWEVENT:
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          breakRequested_ = true;
-          break;
-        case SDL_WINDOWEVENT_ENTER:
-          pointerInWindow_ = true;
-          updateSystemCursor();
-          break;
-        case SDL_WINDOWEVENT_LEAVE:
-          pointerInWindow_ = false;
-          updateSystemCursor();
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:  // a release elsewhere may never be reported
-          held_ = 0;
-          if (buttons_ != 0) {
-            buttons_ = 0;
-            buttonStates_.push_back(0);
-          }
-          break;
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          readRefreshRate();
-          outputDirty_ = true;
-          break;
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-          outputDirty_ = true;
-          break;
-        default:
-          break;
-      }
-      break;
-    case SDL_KEYDOWN: {
-      const SDL_Keycode key = event.key.keysym.sym;
-      const Uint16 modifiers = event.key.keysym.mod;
-      if (window::isFullscreenToggle(key, modifiers)) {
-        if (!event.key.repeat) toggleFullscreen();
-      } else if (window::isBreakKey(key, modifiers)) {
-        breakRequested_ = true;
-      } else if (!scripted) {
-        if (const std::optional<KeyInput> input = window::keyFromKeyDown(key, modifiers))
-          keys_.push_back(*input);
-      }
-      break;
+  using Handler = void (WindowBackend::*)(const SDL_Event&);
+  static constexpr struct {
+    Uint32 type;
+    Handler handler;
+  } handlers[] = {
+      {SDL_QUIT, &WindowBackend::handleQuit},
+      {SDL_WINDOWEVENT, &WindowBackend::handleWindowEvent},
+      {SDL_KEYDOWN, &WindowBackend::handleKeyDown},
+      {SDL_TEXTINPUT, &WindowBackend::handleTextInput},
+      {SDL_MOUSEMOTION, &WindowBackend::handleMouseMotion},
+      {SDL_MOUSEBUTTONDOWN, &WindowBackend::handleMouseButton},
+      {SDL_MOUSEBUTTONUP, &WindowBackend::handleMouseButton},
+  };
+  for (const auto& entry : handlers)
+    if (entry.type == event.type) {
+      (this->*entry.handler)(event);
+      return;
     }
-    case SDL_TEXTINPUT:
-      if (!scripted)
-        for (const KeyInput& input : window::keysFromText(event.text.text)) keys_.push_back(input);
-      break;
-    case SDL_MOUSEMOTION:
-      if (!scripted) pointerAt(event.motion.x, event.motion.y);
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      const int bit = event.button.button == SDL_BUTTON_LEFT     ? heldLeft
-                      : event.button.button == SDL_BUTTON_RIGHT  ? heldRight
-                      : event.button.button == SDL_BUTTON_MIDDLE ? heldMiddle
-                                                                 : 0;
-      if (scripted || bit == 0) break;
-      pointerAt(event.button.x, event.button.y);
-      held_ = event.type == SDL_MOUSEBUTTONDOWN ? held_ | bit : held_ & ~bit;
-      // The middle button stands for both, which a trackpad can hardly press at once.
-      const int buttons =
-          (held_ & heldLeft ? 1 : 0) | (held_ & heldRight ? 2 : 0) | (held_ & heldMiddle ? 3 : 0);
-      if (buttons != buttons_) {
-        buttons_ = buttons;
-        buttonStates_.push_back(buttons_);
-      }
-      break;
+}
+
+void WindowBackend::handleQuit(const SDL_Event&) {
+  breakRequested_ = true;
+}
+
+void WindowBackend::handleWindowEvent(const SDL_Event& event) {
+  using Action = void (*)(WindowBackend&);
+  static constexpr Action redraw = [](WindowBackend& w) { w.outputDirty_ = true; };
+  static constexpr struct {
+    Uint8 event;
+    Action action;
+  } actions[] = {
+      {SDL_WINDOWEVENT_CLOSE, [](WindowBackend& w) { w.breakRequested_ = true; }},
+      {SDL_WINDOWEVENT_ENTER, [](WindowBackend& w) { w.setPointerInWindow(true); }},
+      {SDL_WINDOWEVENT_LEAVE, [](WindowBackend& w) { w.setPointerInWindow(false); }},
+      // A release elsewhere may never be reported.
+      {SDL_WINDOWEVENT_FOCUS_LOST, [](WindowBackend& w) { w.releaseButtons(); }},
+      {SDL_WINDOWEVENT_DISPLAY_CHANGED,
+       [](WindowBackend& w) {
+         w.readRefreshRate();
+         w.outputDirty_ = true;
+       }},
+      {SDL_WINDOWEVENT_SHOWN, redraw},
+      {SDL_WINDOWEVENT_EXPOSED, redraw},
+      {SDL_WINDOWEVENT_SIZE_CHANGED, redraw},
+      {SDL_WINDOWEVENT_RESTORED, redraw},
+      {SDL_WINDOWEVENT_MAXIMIZED, redraw},
+  };
+  for (const auto& entry : actions)
+    if (entry.event == event.window.event) {
+      entry.action(*this);
+      return;
     }
-    default:
-      break;
+}
+
+void WindowBackend::handleKeyDown(const SDL_Event& event) {
+  const SDL_Keycode key = event.key.keysym.sym;
+  const Uint16 modifiers = event.key.keysym.mod;
+  if (window::isFullscreenToggle(key, modifiers)) {
+    if (!event.key.repeat) toggleFullscreen();
+  } else if (window::isBreakKey(key, modifiers)) {
+    breakRequested_ = true;
+  } else if (!scripted()) {
+    if (const std::optional<KeyInput> input = window::keyFromKeyDown(key, modifiers))
+      keys_.push_back(*input);
   }
+}
+
+void WindowBackend::handleTextInput(const SDL_Event& event) {
+  if (scripted()) return;
+  for (const KeyInput& input : window::keysFromText(event.text.text)) keys_.push_back(input);
+}
+
+void WindowBackend::handleMouseMotion(const SDL_Event& event) {
+  if (!scripted()) pointerAt(event.motion.x, event.motion.y);
+}
+
+void WindowBackend::handleMouseButton(const SDL_Event& event) {
+  const int bit = event.button.button == SDL_BUTTON_LEFT     ? heldLeft
+                  : event.button.button == SDL_BUTTON_RIGHT  ? heldRight
+                  : event.button.button == SDL_BUTTON_MIDDLE ? heldMiddle
+                                                             : 0;
+  if (scripted() || bit == 0) return;
+  pointerAt(event.button.x, event.button.y);
+  held_ = event.type == SDL_MOUSEBUTTONDOWN ? held_ | bit : held_ & ~bit;
+  // The middle button stands for both, which a trackpad can hardly press at once.
+  reportButtons((held_ & heldLeft ? 1 : 0) | (held_ & heldRight ? 2 : 0) |
+                (held_ & heldMiddle ? 3 : 0));
+}
+
+void WindowBackend::releaseButtons() {
+  held_ = 0;
+  reportButtons(0);
+}
+
+void WindowBackend::reportButtons(int buttons) {
+  if (buttons == buttons_) return;
+  buttons_ = buttons;
+  buttonStates_.push_back(buttons_);
+}
+
+void WindowBackend::setPointerInWindow(bool inside) {
+  pointerInWindow_ = inside;
+  updateSystemCursor();
 }
 
 void WindowBackend::toggleFullscreen() {
