@@ -30,7 +30,8 @@ class ScanProgress {
 
 // Scans the scenery files for navaids inside `area` (appended to navaidList, which holds the
 // departure and the destination) and ILS stations near the destination (returned), shows the
-// progress screen, and runs the clean-up.
+// progress screen, and runs the clean-up. Stops with the file-not-found screen at a scenery file
+// that is missing and with the "nodes" memory message when the store is full.
 IlsList scanScenery(Platform& platform, const std::vector<LineText>& sceneryFiles,
                     const AreaBounds& area, WaypointList& navaidList);
 

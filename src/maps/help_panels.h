@@ -5,7 +5,14 @@
 
 namespace wayplan {
 
+// The help panel right of the map, from x = mapSide + 15 in rows of round(mapSide / 30) pixels:
+// where the route starts (startIdent, at most four characters) and the help of the phase. Drawn
+// in the current drawing colour and viewport at character size 4, and leaves the text justified
+// left and bottom. It draws only: no state of its own, no stop.
+
+// The help of the map-splitting question.
 void showSplitHelp(Surface& surface, int mapSide, const Ident& startIdent);
+// The help of picking waypoints, in the mouse's wording or the keyboard's.
 void showPickHelp(Surface& surface, int mapSide, bool mousePresent, const Ident& startIdent);
 
 }  // namespace wayplan

@@ -37,7 +37,8 @@ class Console {
   virtual void gotoXY(int column, int row) = 0;
   virtual int whereX() const = 0;
   virtual int whereY() const = 0;
-  // Text colour 0-15 and background 0-7; they stay in force until changed.
+  // Text colour 0-15 and background 0-7 of the palette (platform/colours.h), taken modulo 16
+  // and 8; they stay in force until changed.
   virtual void setTextColor(int color) = 0;
   virtual void setTextBackground(int color) = 0;
   // Writes bytes at the cursor in the current colours: wraps at the window's right edge and
