@@ -36,6 +36,23 @@ void writeInField(Console& console, int column, int row, std::string_view text) 
   }
 }
 
+// The list position (1 to n) a special key leads to: one or ten IDs on or back, never past
+// either end; other keys leave it.
+int stepThroughList(int scanCode, int position, int n) {
+  static constexpr struct {
+    std::uint8_t scanCode;
+    int (*step)(int position, int n);
+  } steps[] = {
+      {scan::right, [](int i, int n) { return i < n ? i + 1 : i; }},
+      {scan::left, [](int i, int) { return i > 1 ? i - 1 : i; }},
+      {scan::ctrlRight, [](int i, int n) { return i + 10 <= n ? i + 10 : std::max(n, 1); }},
+      {scan::ctrlLeft, [](int i, int) { return i > 10 ? i - 10 : 1; }},
+  };
+  for (const auto& entry : steps)
+    if (entry.scanCode == scanCode) return entry.step(position, n);
+  return position;
+}
+
 class Selection {
  public:
   Selection(Platform& platform, const std::vector<Ident>& ids)
@@ -55,7 +72,32 @@ class Selection {
   // An empty list has no ID to show or take: the field then shows blanks.
   Ident idAt(int i) const { return (i >= 1 && i <= count()) ? ids_[i - 1] : Ident(); }
 
+  // One question as it is being answered: the list position the cursor keys move, the keys
+  // typed since the question less those taken back, the entry cell and the entry so far.
+  struct Answer {
+    int position = 1;
+    int typed = 0;
+    int column = fieldColumn;
+    Ident entered;
+  };
+
   Ident askOnce(int row, std::string_view question, bool destination) {
+    showQuestion(row, question, destination);
+    Answer answer;
+    writeInField(console_, fieldColumn, row, idAt(answer.position).view());
+    console_.gotoXY(fieldColumn, row);
+    for (;;) {
+      const int key = console_.readKey();
+      if (key == 0)
+        browse(console_.readKey(), row, answer);
+      else if (type(static_cast<char>(key), row, answer))
+        break;
+    }
+    if (answer.entered.empty()) answer.entered = idAt(answer.position);
+    return answer.entered.padded();
+  }
+
+  void showQuestion(int row, std::string_view question, bool destination) {
     console_.gotoXY(26, row);
     console_.setTextColor(colour::white);
     if (destination) console_.setTextBackground(colour::cyan);
@@ -64,58 +106,39 @@ class Selection {
     console_.write(std::string(fieldWidth, ' '));
     console_.gotoXY(fieldColumn, row);
     console_.setTextColor(colour::black);
+  }
 
-    int i = 1;
-    int k = 0;
-    int entryColumn = fieldColumn;
-    writeInField(console_, fieldColumn, row, idAt(i).view());
-    console_.gotoXY(fieldColumn, row);
-    Ident entered;
+  // A special key: the ID at the list position it leads to becomes the entry and is shown from
+  // the entry cell on.
+  void browse(int scanCode, int row, Answer& answer) {
+    answer.position = stepThroughList(scanCode, answer.position, count());
+    answer.entered = idAt(answer.position);
+    writeInField(console_, answer.column, row, answer.entered.view());
+    console_.gotoXY(std::min(answer.column, fieldEnd - 1), row);
+  }
 
-    for (;;) {
-      const int key = console_.readKey();
-      if (key == 0) {
-        const int code = console_.readKey();
-        const int n = count();
-        if (code == scan::right) {
-          if (i < n) ++i;
-        } else if (code == scan::left) {
-          if (i > 1) --i;
-        } else if (code == scan::ctrlRight) {
-          i = (i + 10 <= n) ? i + 10 : std::max(n, 1);
-        } else if (code == scan::ctrlLeft) {
-          i = (i > 10) ? i - 10 : 1;
-        }
-        entered = idAt(i);
-        writeInField(console_, entryColumn, row, entered.view());
-        console_.gotoXY(std::min(entryColumn, fieldEnd - 1), row);
-        continue;
-      }
-
-      const char c = static_cast<char>(key);
-      ++k;
-      if (k == 1 && c != keyEnter) entered.clear();
-      if (c != keyEnter && k <= 3)
-        writeInField(console_, entryColumn, row, std::string(static_cast<std::size_t>(4 - k), ' '));
-      const char shown = upperAscii(c);
-      if (c != keyBackspace && c != keyEnter)
-        writeInField(console_, entryColumn, row, std::string_view(&shown, 1));
-      // The entry position stays within the field and one cell past it, so the field never
-      // shows more than the entry holds.
-      if (c == keyBackspace) {
-        entryColumn = std::max(entryColumn - 1, fieldColumn);
-        --k;
-        entered.pop_back();
-      } else {
-        entryColumn = std::min(entryColumn + 1, fieldEnd);
-        if (c != keyEnter) entered.push_back(shown);
-      }
-      console_.gotoXY(std::min(entryColumn, fieldEnd - 1), row);
-      if (c == keyEnter) break;
+  // A typed key; true for Enter, which ends the answer.
+  bool type(char c, int row, Answer& answer) {
+    ++answer.typed;
+    if (answer.typed == 1 && c != keyEnter) answer.entered.clear();
+    if (c != keyEnter && answer.typed <= 3)
+      writeInField(console_, answer.column, row,
+                   std::string(static_cast<std::size_t>(4 - answer.typed), ' '));
+    const char shown = upperAscii(c);
+    if (c != keyBackspace && c != keyEnter)
+      writeInField(console_, answer.column, row, std::string_view(&shown, 1));
+    // The entry position stays within the field and one cell past it, so the field never
+    // shows more than the entry holds.
+    if (c == keyBackspace) {
+      answer.column = std::max(answer.column - 1, fieldColumn);
+      --answer.typed;
+      answer.entered.pop_back();
+    } else {
+      answer.column = std::min(answer.column + 1, fieldEnd);
+      if (c != keyEnter) answer.entered.push_back(shown);
     }
-
-    if (entered.empty()) entered = idAt(i);
-    return entered.padded();
+    console_.gotoXY(std::min(answer.column, fieldEnd - 1), row);
+    return c == keyEnter;
   }
 
   Platform& platform_;
