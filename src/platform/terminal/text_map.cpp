@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/colours.h"
 #include "platform/model/cp437.h"
 #include "platform/terminal/text_overlay.h"
 
@@ -22,10 +23,10 @@ constexpr char32_t teeRight = U'\u251C', teeLeft = U'\u2524';
 constexpr char32_t bullet = U'\u2022';
 
 // The look of what the overlay marks: the label's colour becomes the background.
-constexpr std::uint8_t highlightText = 15;
-constexpr std::uint8_t entryText = 15, entryBackground = 1;
+constexpr std::uint8_t highlightText = colour::white;
+constexpr std::uint8_t entryText = colour::white, entryBackground = colour::blue;
 // A label under a line of the cross-hair: dark on the line's colour.
-constexpr std::uint8_t underLineText = 0;
+constexpr std::uint8_t underLineText = colour::black;
 
 // A line across the whole map covers almost all of its pixels.
 constexpr int fullLinePercent = 90;
@@ -209,7 +210,7 @@ class TextMap {
   CellGrid& grid_;
   CellOwners owners_;
   const int side_;
-  int mapBackground_ = 7, panelBackground_ = 7;
+  int mapBackground_ = colour::lightGrey, panelBackground_ = colour::lightGrey;
   std::vector<int> mapRuns_, panelRuns_;  // shown texts, in the order drawn
   std::vector<Placement> placed_;         // where each text went
   std::vector<int> panelRows_;            // rows the panel's lines took

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/colours.h"
 #include "platform/window/vga_font.h"
 #include "platform/window/window_overlay.h"
 
@@ -18,8 +19,8 @@ bool insidePointer(int dx, int dy) {
 }
 
 void drawPointer(const MouseState& mouse, Frame& frame) {
-  const std::uint32_t white = paletteRgb[15];
-  const std::uint32_t black = paletteRgb[0];
+  const std::uint32_t white = paletteRgb[colour::white];
+  const std::uint32_t black = paletteRgb[colour::black];
   for (int dy = 0; dy < pointerHeight; ++dy) {
     for (int dx = 0; dx < pointerWidth; ++dx) {
       if (!insidePointer(dx, dy)) continue;
