@@ -62,8 +62,9 @@ char* putCsv(char* out, std::string_view text) {
 constexpr auto digitPairs = [] {
   std::array<char, 200> pairs{};
   for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    const std::size_t at = 2 * static_cast<std::size_t>(i);
+    pairs[at] = static_cast<char>('0' + i / 10);
+    pairs[at + 1] = static_cast<char>('0' + i % 10);
   }
   return pairs;
 }();
@@ -71,7 +72,7 @@ constexpr auto digitPairs = [] {
 // Exactly two, four or eight digits of v (leading zeros kept). The pairs of a number are
 // independent of each other, so that their divisions overlap instead of waiting in one chain.
 void putTwo(char* out, std::uint32_t v) {
-  std::memcpy(out, &digitPairs[2 * v], 2);
+  std::memcpy(out, &digitPairs[2 * std::size_t{v}], 2);
 }
 void putFour(char* out, std::uint32_t v) {
   putTwo(out, v / 100);
