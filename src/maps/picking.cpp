@@ -422,24 +422,32 @@ class MapPicking {
     return Outcome::stay;
   }
   // Each step moves one line of the cross-hair to the next column or row that has a mark; the
-  // first mark on it in list order becomes the current one.
+  // first mark on it in list order becomes the current one. A line at the map's edge stays.
   void step(int scanCode) {
+    static constexpr struct {
+      std::uint8_t scanCode;
+      MarkAxis axis;
+      int direction;
+    } steps[] = {
+        {scan::right, MarkAxis::column, +1},
+        {scan::left, MarkAxis::column, -1},
+        {scan::down, MarkAxis::row, +1},
+        {scan::up, MarkAxis::row, -1},
+    };
+    const auto found = std::find_if(std::begin(steps), std::end(steps),
+                                    [scanCode](const auto& s) { return s.scanCode == scanCode; });
+    if (found == std::end(steps)) return;
     CrossHairCursor& cursor = *cursor_;
-    std::optional<MarkLine> line;
-    if (scanCode == scan::right && cursor.cx < side_) {
-      line = index_.step(MarkAxis::column, cursor.cx, +1);
-      if (line) cursor.moveColumn(line->position);
-    } else if (scanCode == scan::left && cursor.cx > 0) {
-      line = index_.step(MarkAxis::column, cursor.cx, -1);
-      if (line) cursor.moveColumn(line->position);
-    } else if (scanCode == scan::down && cursor.cy < side_) {
-      line = index_.step(MarkAxis::row, cursor.cy, +1);
-      if (line) cursor.moveRow(line->position);
-    } else if (scanCode == scan::up && cursor.cy > 0) {
-      line = index_.step(MarkAxis::row, cursor.cy, -1);
-      if (line) cursor.moveRow(line->position);
-    }
-    if (line) makeCurrent(line->mark);
+    const bool column = found->axis == MarkAxis::column;
+    const std::int16_t from = column ? cursor.cx : cursor.cy;
+    if (found->direction > 0 ? from >= side_ : from <= 0) return;
+    const std::optional<MarkLine> line = index_.step(found->axis, from, found->direction);
+    if (!line) return;
+    if (column)
+      cursor.moveColumn(line->position);
+    else
+      cursor.moveRow(line->position);
+    makeCurrent(line->mark);
   }
   // The presentation shows the mark that <CR> would pick, where the map drew its dot and label.
   void makeCurrent(const ScreenMark* mark) {
