@@ -9,8 +9,10 @@ optional=(libsdl2-dev libx11-dev console-data libchafa-dev)
 testing=(tmux xvfb xauth x11-utils xdotool openbox libsixel-dev kbd clang libclang-rt-14-dev python3)
 # Installing and packaging: manual page checks, the desktop entry, the .deb and its checks.
 packaging=(groff-base desktop-file-utils dpkg-dev lintian file)
+# The style checks of tools/lint.sh.
+style=(clang-format clang-tidy)
 
-packages=("${required[@]}" "${optional[@]}" "${testing[@]}" "${packaging[@]}")
+packages=("${required[@]}" "${optional[@]}" "${testing[@]}" "${packaging[@]}" "${style[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

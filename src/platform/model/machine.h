@@ -21,7 +21,7 @@ struct Cell {
 struct TextScreen {
   static constexpr int columns = 80;
   static constexpr int rows = 25;
-  std::array<Cell, columns * rows> cells{};
+  std::array<Cell, std::size_t{columns} * rows> cells{};
   int windowLeft = 1, windowTop = 1, windowRight = columns, windowBottom = rows;
   int cursorX = 1, cursorY = 1;
   std::uint8_t textColor = colour::lightGrey, textBackground = colour::black;
@@ -49,7 +49,7 @@ struct Raster {
 
   int width = 640;
   int height = 480;
-  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(640 * 480, 0);
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(std::size_t{640} * 480, 0);
   std::vector<TextRun> textRuns;
   std::uint64_t version = 0;
 
