@@ -12,8 +12,10 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() : previous_(fs::current_path()) {
   std::random_device random;
-  path_ = fs::temp_directory_path() / ("wayplan-test-" + std::to_string(random()));
-  fs::create_directories(path_);
+  // A folder of its own: one that exists (a parallel test's, a crashed run's) is not taken.
+  do {
+    path_ = fs::temp_directory_path() / ("wayplan-test-" + std::to_string(random()));
+  } while (!fs::create_directory(path_));
   fs::current_path(path_);
 }
 

@@ -38,10 +38,11 @@ wait_for() {  # TEXT [SECONDS]
 }
 
 # wayplan has ended with EXPECTED-CODE and the terminal is as it was: the alternate screen left,
-# the cursor shown, the output from before visible again.
+# the cursor shown, the output from before visible again. The end may take seconds on a busy
+# machine under the sanitizers (the leak check at the exit).
 wait_end() {  # DIR EXPECTED-CODE
   local dir=$1 expected=$2 i
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < 600; i++)); do
     [ -s "$dir/rc" ] && break
     sleep 0.05
   done
@@ -52,7 +53,7 @@ wait_end() {  # DIR EXPECTED-CODE
   local code
   code=$(cat "$dir/rc")
   [ "$code" = "$expected" ] || fail "exit code $code, expected $expected"
-  wait_for AFTER-WAYPLAN 5 || return 1
+  wait_for AFTER-WAYPLAN 10 || return 1
   local state
   state=$(tm display-message -p -t t '#{alternate_on} #{cursor_flag}')
   [ "$state" = "0 1" ] || fail "terminal not restored (alternate screen, cursor shown: $state)"
