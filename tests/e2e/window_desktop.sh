@@ -54,7 +54,10 @@ xdo() { until_true 5 xdotool "$@"; }
 # manager on it when WM is "openbox".
 start_x() {  # WM
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # -noreset: else the server resets whenever its last client has left, and a client that
+  # connects meanwhile is refused (a third of the connections in a row of short clients).
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   until_true 10 test -s "$work/display" || { echo "window_desktop: Xvfb did not start"; exit 1; }
   export DISPLAY=":$(head -n1 "$work/display")"
