@@ -1,0 +1,106 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "maps/crosshair_cursor.h"
+#include "maps/crosshair_index.h"
+#include "maps/map_keys.h"
+#include "maps/pick_record.h"
+#include "maps/picking.h"
+#include "platform/colours.h"
+
+namespace wayplan::picking {
+
+inline constexpr int colourCircle = colour::white;
+inline constexpr int colourBackground = colour::lightGrey;
+
+enum class Outcome { stay, leave };
+
+// The picking of one map. The mouse loop also answers the keys: '#' leaves, a cursor key, <CR>
+// or Space hands the map over to the keyboard cross-hair. Both loops take a pick back with
+// Backspace and pick a typed ID after '/'.
+class MapPicking {
+ public:
+  MapPicking(Platform& platform, const ProgramValues& values, const ScreenMarkList& marks,
+             CrossHair& crossHair, PickContext& context);
+
+  WaypointList run();
+
+ private:
+  // ---- picks, lines and circles, shared by both loops (picking.cpp)
+
+  void append(const Ident& ident);
+  // The start point is picked by position, before any pick of a key or a button.
+  void appendStartPicks(int x, int y, int distance);
+  BeforePick before() const;
+  // A pick of the ident picked last is refused.
+  void pick(const Ident& ident, BeforePick undo);
+  // The yellow line from the previous pick point, which then moves there.
+  void routeLine(int x, int y);
+  void rangeCircle(const ScreenMark& mark);
+
+  // ---- Backspace: the last pick of this map taken back, the map drawn again without it, and
+  // the keyboard help (take_back.cpp)
+
+  void remember(const Drawing& drawing);
+  void draw(const Drawing& d);
+  void takeBack();
+  void drawAgain();
+  // The help panel's mouse wording replaced by the keyboard's. Descenders reach below a line's
+  // row, so the blocks cleared reach a little further, never as far as the free-bytes line.
+  void showKeyboardHelp();
+  void clearBlock(int x1, int y1, int x2, int y2);
+
+  // ---- the mouse loop (picking.cpp)
+
+  void mouseLoop();
+  // A key typed while the mouse is in use; a key that hands the map over to the cross-hair
+  // leaves the mouse loop for the keyboard loop, which then ends the map.
+  Outcome mouseLoopKey(const MapKey& key);
+  void leftClick(int mx, int my);
+  void rightClick(int mx, int my);
+  // The cross-hair takes over from the pointer at the last pick point, the start mark while
+  // nothing was clicked; what is picked stays picked.
+  void switchToKeyboard();
+
+  // ---- the keyboard loop (picking.cpp)
+
+  const ScreenMark* startMark() const;
+  Outcome startKeyboard();
+  void keyboardLoop(Outcome outcome);
+  Outcome keyboardKey(const MapKey& key);
+  // Each step moves one line of the cross-hair to the next column or row that has a mark; the
+  // first mark on it in list order becomes the current one. A line at the map's edge stays.
+  void step(int scanCode);
+  // The presentation shows the mark that <CR> would pick, where the map drew its dot and label.
+  void makeCurrent(const ScreenMark* mark);
+  // No current ident before the first cursor step: the start point is already picked.
+  void pickCurrent();
+  void toggleCirclesNearCrossHair();
+
+  Platform& platform_;
+  Surface& surface_;
+  Console& console_;
+  Mouse& mouse_;
+  const ProgramValues& values_;
+  const ScreenMarkList& marks_;
+  CrossHair& crossHair_;
+  PickContext& context_;
+  const int side_;
+
+  WaypointList picked_;
+  Ident lastPickedIdent_;
+  bool rangeToggle_ = false;
+  int px_ = 0, py_ = 0;  // the previous pick point, where the next route line starts
+  std::vector<Drawing> drawings_;
+  std::vector<BeforePick> undone_;  // one for every pick after the start point
+
+  bool keyboard_ = false;
+  bool clicked_ = false;
+  std::optional<CrossHairCursor> cursor_;
+  const CrossHairIndex index_;
+  const ScreenMark* current_ = nullptr;
+};
+
+}  // namespace wayplan::picking

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+
+#include "data/records.h"
+
+namespace wayplan::picking {
+
+// A route line or a range circle as it went onto this map, so the map can be drawn again.
+struct Drawing {
+  bool circle = false;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // a circle: centre (x1, y1), radius x2
+  int colour = 0;
+  bool operator==(const Drawing&) const = default;
+};
+
+// How the map stood before a pick, so that Backspace can bring it back.
+struct BeforePick {
+  std::size_t drawings = 0;
+  int px = 0, py = 0;
+  Ident lastPickedIdent;
+  bool rangeToggle = false;
+};
+
+}  // namespace wayplan::picking
