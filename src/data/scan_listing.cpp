@@ -47,6 +47,19 @@ char* put(char* out, std::string_view text) {
   return out + text.size();
 }
 
+// The prefix of every row lies in a string with `prefixPadding` more bytes behind it, so that
+// it is copied in whole pieces of that size instead of by a call for its exact length.
+constexpr std::size_t prefixPadding = 32;
+std::string padded(std::string text) {
+  text.append(prefixPadding, '\0');
+  return text;
+}
+char* putPrefix(char* out, std::string_view prefix) {
+  for (std::size_t at = 0; at < prefix.size(); at += prefixPadding)
+    std::memcpy(out + at, prefix.data() + at, prefixPadding);
+  return out + prefix.size();
+}
+
 char* putCsv(char* out, std::string_view text) {
   if (!needsQuotes(text)) return put(out, text);
   *out++ = '"';
@@ -69,39 +82,48 @@ constexpr auto digitPairs = [] {
   return pairs;
 }();
 
-// Exactly two, four or eight digits of v (leading zeros kept). The pairs of a number are
-// independent of each other, so that their divisions overlap instead of waiting in one chain.
 void putTwo(char* out, std::uint32_t v) {
   std::memcpy(out, &digitPairs[2 * std::size_t{v}], 2);
 }
-void putFour(char* out, std::uint32_t v) {
-  putTwo(out, v / 100);
-  putTwo(out + 2, v % 100);
-}
-void putEight(char* out, std::uint32_t v) {
-  putFour(out, v / 10000);
-  putFour(out + 4, v % 10000);
+
+// The eight decimal digits of v below 10^8 (leading zeros kept), one a byte with the first in
+// the lowest, as numbers 0 to 9. The halves, then the quarters, then the bytes are split at
+// once by multiplying with reciprocals, without divisions, lookups or branches.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint64_t asciiZeros = 0x3030303030303030;
+[[gnu::always_inline]] inline std::uint64_t digitBytes(std::uint32_t v) {
+  const std::uint64_t x = v;
+  const std::uint64_t high = x * 109951163 >> 40;  // x / 10^4
+  std::uint64_t y = high | (x - high * 10000) << 32;
+  std::uint64_t q = (y * 10486 >> 20) & 0x0000007F0000007F;  // each half / 100
+  y = q | (y - q * 100) << 16;
+  q = (y * 103 >> 10) & 0x000F000F000F000F;  // each quarter / 10
+  return q | (y - q * 10) << 8;
 }
 
-// v below 10^4, then below 10^8, without leading zeros: the digits are made in a word and the
-// leading zeros shifted out. Writes four or eight bytes at `out` (the rows have room behind
-// every cell).
-static_assert(std::endian::native == std::endian::little);
-char* putBelow1e4(char* out, std::uint32_t v) {
-  const int digits = 1 + (v >= 10) + (v >= 100) + (v >= 1000);
-  char four[4];
-  putFour(four, v);
-  std::uint32_t word;
-  std::memcpy(&word, four, 4);
-  word >>= 8 * (4 - digits);
-  std::memcpy(out, &word, 4);
-  return out + digits;
+// The count of leading zero digits in `digits`, at most `most`.
+int leadingZeros(std::uint64_t digits, int most) {
+  return std::countr_zero(digits | std::uint64_t{1} << (8 * most)) / 8;
 }
+
+// Exactly four or eight digits of v (leading zeros kept).
+void putFour(char* out, std::uint32_t v) {
+  const auto text = static_cast<std::uint32_t>((digitBytes(v) + asciiZeros) >> 32);
+  std::memcpy(out, &text, 4);
+}
+void putEight(char* out, std::uint32_t v) {
+  const std::uint64_t text = digitBytes(v) + asciiZeros;
+  std::memcpy(out, &text, 8);
+}
+
+// v below 10^8 without leading zeros. Writes eight bytes at `out` (the rows have room behind
+// every cell).
 char* putBelow1e8(char* out, std::uint32_t v) {
-  if (v < 10000) return putBelow1e4(out, v);
-  out = putBelow1e4(out, v / 10000);
-  putFour(out, v % 10000);
-  return out + 4;
+  const std::uint64_t digits = digitBytes(v);
+  const int zeros = leadingZeros(digits, 7);
+  const std::uint64_t text = (digits + asciiZeros) >> (8 * zeros);
+  std::memcpy(out, &text, 8);
+  return out + 8 - zeros;
 }
 
 char* putUnsigned(char* out, std::uint64_t v) {
@@ -131,11 +153,25 @@ char* putInteger(char* out, Integer value) {
   }
 }
 
-// A non-negative fixed-point number: `scaled` is the value times 10^Decimals, exactly.
+// A non-negative fixed-point number: `scaled` is the value times 10^Decimals, exactly. Below
+// 10^8 all its digits are made at once and the point put between them.
 template <int Decimals>
 char* putFixed(char* out, std::uint64_t scaled) {
-  constexpr std::uint64_t unit = Decimals == 2 ? 100 : 10000;
   static_assert(Decimals == 2 || Decimals == 4);
+  constexpr int whole = 8 - Decimals;
+  if (scaled < 100000000) {
+    const std::uint64_t digits = digitBytes(static_cast<std::uint32_t>(scaled));
+    const int zeros = leadingZeros(digits, whole - 1);
+    const std::uint64_t text = digits + asciiZeros;
+    const std::uint64_t wholeText = (text & ((std::uint64_t{1} << (8 * whole)) - 1)) >> (8 * zeros);
+    const std::uint64_t fraction = text >> (8 * whole);
+    std::memcpy(out, &wholeText, 8);
+    out += whole - zeros;
+    *out = '.';
+    std::memcpy(out + 1, &fraction, 8);
+    return out + 1 + Decimals;
+  }
+  constexpr std::uint64_t unit = Decimals == 2 ? 100 : 10000;
   out = putUnsigned(out, scaled / unit);
   *out++ = '.';
   if constexpr (Decimals == 2) {
@@ -180,10 +216,13 @@ std::uint64_t variationTenThousandths(const std::uint8_t* record) {
   return q;
 }
 
-std::string_view identText(const std::uint8_t* record) {
-  std::size_t n = 5;
-  while (n > 0 && record[3 + n - 1] == ' ') --n;
-  return {reinterpret_cast<const char*>(record + 3), n};
+// A recognised record's ident: id characters in bytes 3 to 6 and a blank in byte 7, none of
+// which a CSV cell quotes; its trailing blanks are cut.
+char* putIdent(char* out, const std::uint8_t* record) {
+  std::uint32_t four;
+  std::memcpy(&four, record + 3, 4);
+  std::memcpy(out, &four, 4);
+  return out + (39 - std::countl_zero(four ^ 0x20202020u)) / 8;
 }
 
 // The separators of the two styles: the prefix (the file cell with what surrounds it) goes
@@ -191,7 +230,7 @@ std::string_view identText(const std::uint8_t* record) {
 // its width once it is written.
 struct CsvStyle {
   static char* before(char* out, Cell cell, std::string_view prefix) {
-    if (cell == offsetCell) return put(out, prefix);
+    if (cell == offsetCell) return putPrefix(out, prefix);
     if (cell != kindCell) *out++ = ',';
     return out;
   }
@@ -204,7 +243,7 @@ struct CsvStyle {
 
 struct TableStyle {
   static char* before(char* out, Cell cell, std::string_view prefix) {
-    if (cell == offsetCell) return put(out, prefix);
+    if (cell == offsetCell) return putPrefix(out, prefix);
     if (cell != kindCell) *out++ = ' ';
     return out;
   }
@@ -257,6 +296,9 @@ class RowWriter {
   std::string_view prefix_;
 };
 
+constexpr std::string_view ilsRangeText = "28";
+static_assert(ilsRange == 28);
+
 template <class Style>
 char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::uint8_t* bytes,
                std::uint64_t offset) {
@@ -264,7 +306,7 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
   const bool navaid = kind == RecordKind::navaid;
   row.text(kindCell, navaid ? "navaid" : "ils");
   row.cell(offsetCell, [&](char* p) { return putInteger(p, offset); });
-  row.text(identCell, identText(bytes));
+  row.cell(identCell, [&](char* p) { return putIdent(p, bytes); });
   row.cell(frequencyCell, [&](char* p) { return putFixed<2>(p, frequencyHundredths(bytes)); });
   if (navaid) {
     row.cell(northCell, [&](char* p) { return putInteger(p, navaidNorth(bytes)); });
@@ -279,7 +321,7 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
   } else {
     row.cell(northCell, [&](char* p) { return putInteger(p, ilsNorth(bytes)); });
     row.cell(eastCell, [&](char* p) { return putInteger(p, ilsEast(bytes)); });
-    row.cell(rangeCell, [&](char* p) { return putInteger(p, ilsRange); });
+    row.text(rangeCell, ilsRangeText);
     row.empty(heightCell);
     row.empty(variationCell);
     row.cell(touchdownNorthCell, [&](char* p) { return putInteger(p, ilsTouchdownNorth(bytes)); });
@@ -315,8 +357,8 @@ std::string tableHeader(std::size_t fileWidth) {
       "kind",   "offset",    "ident",    "freq",    "north", "east",      "range",
       "height", "variation", "td_north", "td_east", "slope", "direction", "dme"};
   std::string header(rowRoom + fileWidth + 2, '\0');
-  const std::string prefix = tablePrefix("file", fileWidth);
-  RowWriter<TableStyle> row(header.data(), prefix);
+  const std::string prefix = padded(tablePrefix("file", fileWidth));
+  RowWriter<TableStyle> row(header.data(), {prefix.data(), prefix.size() - prefixPadding});
   for (int cell = 0; cell < cellCount; ++cell) row.text(static_cast<Cell>(cell), names[cell]);
   header.resize(static_cast<std::size_t>(row.finish() - header.data()));
   return header;
@@ -345,14 +387,15 @@ void ListingWriter::header() {
 }
 
 void ListingWriter::setFile(std::string_view file) {
-  prefix_ =
-      style_ == ListingStyle::csv ? ',' + csvField(file) + ',' : tablePrefix(file, fileWidth_);
+  prefix_ = padded(style_ == ListingStyle::csv ? ',' + csvField(file) + ','
+                                               : tablePrefix(file, fileWidth_));
 }
 
 void ListingWriter::row(RecordKind kind, const std::uint8_t* bytes, std::uint64_t offset) {
   char* out = room(prefix_.size() + rowRoom);
-  out = style_ == ListingStyle::csv ? writeRow<CsvStyle>(out, prefix_, kind, bytes, offset)
-                                    : writeRow<TableStyle>(out, prefix_, kind, bytes, offset);
+  const std::string_view prefix(prefix_.data(), prefix_.size() - prefixPadding);
+  out = style_ == ListingStyle::csv ? writeRow<CsvStyle>(out, prefix, kind, bytes, offset)
+                                    : writeRow<TableStyle>(out, prefix, kind, bytes, offset);
   *out++ = '\n';
   used_ = static_cast<std::size_t>(out - buffer_.data());
 }

@@ -50,7 +50,7 @@ class ListingWriter {
   Flush flush_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
-  std::string prefix_;  // the file cell with the separators around it
+  std::string prefix_;  // the file cell with the separators around it, and padding
 };
 
 // One row (with its line feed), as the writer formats it.
