@@ -86,19 +86,22 @@ void putTwo(char* out, std::uint32_t v) {
   std::memcpy(out, &digitPairs[2 * std::size_t{v}], 2);
 }
 
-// The eight decimal digits of v below 10^8 (leading zeros kept), one a byte with the first in
-// the lowest, as numbers 0 to 9. The halves, then the quarters, then the bytes are split at
-// once by multiplying with reciprocals, without divisions, lookups or branches.
+// The four decimal digits of each number below 10^4 (leading zeros kept), one a byte with the
+// first in the lowest, as numbers 0 to 9: a whole number comes from one or two lookups and a
+// division by a constant, its leading zeros are cut by a bit count.
 static_assert(std::endian::native == std::endian::little);
 constexpr std::uint64_t asciiZeros = 0x3030303030303030;
-[[gnu::always_inline]] inline std::uint64_t digitBytes(std::uint32_t v) {
-  const std::uint64_t x = v;
-  const std::uint64_t high = x * 109951163 >> 40;  // x / 10^4
-  std::uint64_t y = high | (x - high * 10000) << 32;
-  std::uint64_t q = (y * 10486 >> 20) & 0x0000007F0000007F;  // each half / 100
-  y = q | (y - q * 100) << 16;
-  q = (y * 103 >> 10) & 0x000F000F000F000F;  // each quarter / 10
-  return q | (y - q * 10) << 8;
+constexpr auto fourDigitBytes = [] {
+  std::array<std::uint32_t, 10000> table{};
+  for (std::uint32_t v = 0; v < 10000; ++v)
+    table[v] = v / 1000 | (v / 100 % 10) << 8 | (v / 10 % 10) << 16 | (v % 10) << 24;
+  return table;
+}();
+
+// The eight digits of v below 10^8.
+std::uint64_t digitBytes(std::uint32_t v) {
+  const std::uint32_t high = v / 10000;
+  return fourDigitBytes[high] | std::uint64_t{fourDigitBytes[v - high * 10000]} << 32;
 }
 
 // The count of leading zero digits in `digits`, at most `most`.
@@ -108,7 +111,7 @@ int leadingZeros(std::uint64_t digits, int most) {
 
 // Exactly four or eight digits of v (leading zeros kept).
 void putFour(char* out, std::uint32_t v) {
-  const auto text = static_cast<std::uint32_t>((digitBytes(v) + asciiZeros) >> 32);
+  const std::uint32_t text = fourDigitBytes[v] + 0x30303030u;
   std::memcpy(out, &text, 4);
 }
 void putEight(char* out, std::uint32_t v) {
@@ -116,8 +119,15 @@ void putEight(char* out, std::uint32_t v) {
   std::memcpy(out, &text, 8);
 }
 
-// v below 10^8 without leading zeros. Writes eight bytes at `out` (the rows have room behind
-// every cell).
+// v below 10^4, then below 10^8, without leading zeros. Write four or eight bytes at `out` (the
+// rows have room behind every cell).
+char* putBelow1e4(char* out, std::uint32_t v) {
+  const std::uint32_t digits = fourDigitBytes[v];
+  const int zeros = leadingZeros(digits, 3);
+  const std::uint32_t text = (digits + 0x30303030u) >> (8 * zeros);
+  std::memcpy(out, &text, 4);
+  return out + 4 - zeros;
+}
 char* putBelow1e8(char* out, std::uint32_t v) {
   const std::uint64_t digits = digitBytes(v);
   const int zeros = leadingZeros(digits, 7);
@@ -140,6 +150,19 @@ char* putUnsigned(char* out, std::uint64_t v) {
   return out + 8;
 }
 
+// A coordinate or range cell: |value| below 10^5, so that one lookup makes its last four digits.
+char* putSmall(char* out, std::int32_t value) {
+  *out = '-';
+  out += value < 0;
+  const auto v = static_cast<std::uint32_t>(value < 0 ? -value : value);
+  const std::uint32_t high = v / 10000;
+  const std::uint64_t digits = high | std::uint64_t{fourDigitBytes[v - high * 10000]} << 8;
+  const int zeros = leadingZeros(digits, 4);
+  const std::uint64_t text = (digits + asciiZeros) >> (8 * zeros);
+  std::memcpy(out, &text, 8);
+  return out + 5 - zeros;
+}
+
 template <class Integer>
 char* putInteger(char* out, Integer value) {
   if constexpr (std::is_signed_v<Integer>) {
@@ -153,31 +176,20 @@ char* putInteger(char* out, Integer value) {
   }
 }
 
-// A non-negative fixed-point number: `scaled` is the value times 10^Decimals, exactly. Below
-// 10^8 all its digits are made at once and the point put between them.
+// A non-negative fixed-point number: `scaled` is the value times 10^Decimals, exactly.
 template <int Decimals>
 char* putFixed(char* out, std::uint64_t scaled) {
   static_assert(Decimals == 2 || Decimals == 4);
-  constexpr int whole = 8 - Decimals;
-  if (scaled < 100000000) {
-    const std::uint64_t digits = digitBytes(static_cast<std::uint32_t>(scaled));
-    const int zeros = leadingZeros(digits, whole - 1);
-    const std::uint64_t text = digits + asciiZeros;
-    const std::uint64_t wholeText = (text & ((std::uint64_t{1} << (8 * whole)) - 1)) >> (8 * zeros);
-    const std::uint64_t fraction = text >> (8 * whole);
-    std::memcpy(out, &wholeText, 8);
-    out += whole - zeros;
-    *out = '.';
-    std::memcpy(out + 1, &fraction, 8);
-    return out + 1 + Decimals;
-  }
   constexpr std::uint64_t unit = Decimals == 2 ? 100 : 10000;
-  out = putUnsigned(out, scaled / unit);
+  const std::uint64_t whole = scaled / unit;
+  out =
+      whole < 10000 ? putBelow1e4(out, static_cast<std::uint32_t>(whole)) : putUnsigned(out, whole);
   *out++ = '.';
+  const auto fraction = static_cast<std::uint32_t>(scaled - whole * unit);
   if constexpr (Decimals == 2) {
-    putTwo(out, static_cast<std::uint32_t>(scaled % unit));
+    putTwo(out, fraction);
   } else {
-    putFour(out, static_cast<std::uint32_t>(scaled % unit));
+    putFour(out, fraction);
   }
   return out + Decimals;
 }
@@ -309,9 +321,9 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
   row.cell(identCell, [&](char* p) { return putIdent(p, bytes); });
   row.cell(frequencyCell, [&](char* p) { return putFixed<2>(p, frequencyHundredths(bytes)); });
   if (navaid) {
-    row.cell(northCell, [&](char* p) { return putInteger(p, navaidNorth(bytes)); });
-    row.cell(eastCell, [&](char* p) { return putInteger(p, navaidEast(bytes)); });
-    row.cell(rangeCell, [&](char* p) { return putInteger(p, navaidRange(bytes)); });
+    row.cell(northCell, [&](char* p) { return putSmall(p, navaidNorth(bytes)); });
+    row.cell(eastCell, [&](char* p) { return putSmall(p, navaidEast(bytes)); });
+    row.cell(rangeCell, [&](char* p) { return putSmall(p, navaidRange(bytes)); });
     row.cell(heightCell, [&](char* p) { return putInteger(p, navaidHeight(bytes)); });
     row.cell(variationCell,
              [&](char* p) { return putFixed<4>(p, variationTenThousandths(bytes)); });
@@ -319,13 +331,13 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
          {touchdownNorthCell, touchdownEastCell, slopeCell, directionCell, dmeCell})
       row.empty(cell);
   } else {
-    row.cell(northCell, [&](char* p) { return putInteger(p, ilsNorth(bytes)); });
-    row.cell(eastCell, [&](char* p) { return putInteger(p, ilsEast(bytes)); });
+    row.cell(northCell, [&](char* p) { return putSmall(p, ilsNorth(bytes)); });
+    row.cell(eastCell, [&](char* p) { return putSmall(p, ilsEast(bytes)); });
     row.text(rangeCell, ilsRangeText);
     row.empty(heightCell);
     row.empty(variationCell);
-    row.cell(touchdownNorthCell, [&](char* p) { return putInteger(p, ilsTouchdownNorth(bytes)); });
-    row.cell(touchdownEastCell, [&](char* p) { return putInteger(p, ilsTouchdownEast(bytes)); });
+    row.cell(touchdownNorthCell, [&](char* p) { return putSmall(p, ilsTouchdownNorth(bytes)); });
+    row.cell(touchdownEastCell, [&](char* p) { return putSmall(p, ilsTouchdownEast(bytes)); });
     row.cell(slopeCell, [&](char* p) { return putFourDecimals(p, ilsSlope(bytes)); });
     row.cell(directionCell, [&](char* p) { return putFourDecimals(p, ilsDirection(bytes)); });
     row.text(dmeCell, (bytes[8] & 4) != 0 ? "Y" : "N");
