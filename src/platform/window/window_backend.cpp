@@ -202,11 +202,7 @@ KeyInput WindowBackend::waitKey(Machine& machine) {
   if (options_.script) return nextScriptKey(machine);
   for (;;) {
     pumpEvents();
-    if (breakRequested_) {
-      breakRequested_ = false;
-      if (signalCode_ != 0 && signalCode_ != SIGINT) throw ProgramEnd{breakCode(), {}};
-      return {KeyInput::Kind::breakKey, 0};
-    }
+    if (const auto breakKey = takeBreakKey()) return *breakKey;
     if (!keys_.empty()) {
       const KeyInput key = keys_.front();
       keys_.pop_front();
@@ -242,6 +238,14 @@ void WindowBackend::pollMouse(Machine& machine) {
 bool WindowBackend::keyWaiting(Machine&) {
   if (player_) return player_->keyNext();
   return !keys_.empty();
+}
+
+std::optional<KeyInput> WindowBackend::takeBreakKey() {
+  if (!breakRequested_) return std::nullopt;
+  breakRequested_ = false;
+  // Only Ctrl-C, SIGINT and closing the window are the break key; other signals end the run.
+  if (signalCode_ != 0 && signalCode_ != SIGINT) throw ProgramEnd{breakCode(), {}};
+  return KeyInput{KeyInput::Kind::breakKey, 0};
 }
 
 bool WindowBackend::breakPending() {

@@ -139,6 +139,8 @@ class WindowBackend : public Backend {
 
   // Test mode.
   KeyInput nextScriptKey(Machine& machine);
+  // The break key when a break was asked for; throws the end of the run for an ending signal.
+  std::optional<KeyInput> takeBreakKey();
   void dump(const std::string& name, const Machine& machine);
 
   WindowOptions options_;

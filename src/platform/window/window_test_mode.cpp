@@ -11,11 +11,7 @@ namespace wayplan {
 KeyInput WindowBackend::nextScriptKey(Machine& machine) {
   for (;;) {
     pumpEvents();
-    if (breakRequested_) {
-      breakRequested_ = false;
-      if (signalCode_ != 0 && signalCode_ != SIGINT) throw ProgramEnd{breakCode(), {}};
-      return {KeyInput::Kind::breakKey, 0};
-    }
+    if (const auto breakKey = takeBreakKey()) return *breakKey;
     drawIfChanged(machine, true);
     if (player_->atEnd()) return player_->nextKey(machine);  // ends the run
     if (const auto key = player_->step(machine)) return *key;
