@@ -274,8 +274,13 @@ struct TableStyle {
     return start + w;
   }
   static char* text(char* out, Cell, std::string_view value) { return put(out, value); }
-  // No trailing blanks.
+  // No trailing blanks; the empty cells at the end of a navaid row leave dozens.
   static char* finish(char* start, char* end) {
+    constexpr std::uint64_t blanks = 0x2020202020202020;
+    for (std::uint64_t last = 0; end - start >= 8; end -= 8) {
+      std::memcpy(&last, end - 8, 8);
+      if (last != blanks) break;
+    }
     while (end != start && end[-1] == ' ') --end;
     return end;
   }
