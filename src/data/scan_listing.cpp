@@ -206,7 +206,9 @@ char* putFourDecimals(char* out, double value) {
   if (off > 0.4999 || (rounded == 0 && value != 0))
     return std::to_chars(out, out + 40, value, std::chars_format::fixed, 4).ptr;
   const auto whole = static_cast<std::int64_t>(rounded);
-  if (whole < 0) *out++ = '-';
+  // The sign without a branch, as in putInteger: slopes are as often negative as not.
+  *out = '-';
+  out += whole < 0;
   return putFixed<4>(out, static_cast<std::uint64_t>(whole < 0 ? -whole : whole));
 }
 
