@@ -8,41 +8,18 @@ wayplan="${WAYPLAN_BUILD_DIR:?}/wayplan"
 demo=${WAYPLAN_SOURCE_DIR:?}/examples/demo
 expected=$WAYPLAN_SOURCE_DIR/tests/replay/route_short_of_the_junction_keys/expected/wayplan.lst
 [ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
-for tool in Xvfb xdotool timeout; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/lib/xvfb.sh"
+require_tools Xvfb xdotool timeout
+require_window
 
 work=$(mktemp -d)
-xvfb=""
-trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-# -noreset: else the server resets whenever its last client has left, and a client that
-# connects meanwhile is refused (a third of the connections in a row of short clients).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-export SDL_AUDIODRIVER=dummy
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+start_xvfb 1280x1024x24
 
 failures=0
 fail() {
   echo "FAIL [$1]: $2"
   failures=$((failures + 1))
-}
-
-# xdotool, again when the server refused the connection (Xvfb now and then does so right
-# after another client left); it sends nothing before it is connected.
-xdo() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    xdotool "$@" && return 0
-    sleep 0.05
-  done
-  return 1
 }
 
 # The keys of the demo route's picks: right or left steps, then down or up steps, then Enter.
@@ -86,10 +63,7 @@ run() {
   } >"$dir/keys"
   # shellcheck disable=SC2046 # one key name a word
   xdo key --clearmodifiers --delay 15 $(cat "$dir/keys")
-  for _ in $(seq 1200); do
-    [ -s "$dir/rc" ] && break
-    sleep 0.1
-  done
+  until_true 120 test -s "$dir/rc"
   [ "$(cat "$dir/rc" 2>/dev/null)" = 0 ] ||
     { fail "$name" "exit code $(cat "$dir/rc" 2>/dev/null), $(cat "$dir/out")"; return 1; }
   # The first line holds the date and time of the run.

@@ -7,26 +7,21 @@ wayplan="${WAYPLAN_BUILD_DIR:?}/wayplan"
 replay="$WAYPLAN_BUILD_DIR/wayplan-replay"
 tests="$WAYPLAN_BUILD_DIR/tests/wayplan_tests"
 lib=$(cd "$(dirname "$0")/lib" && pwd)
-[ -x "$wayplan" ] && [ -x "$replay" ] && [ -x "$tests" ] || { echo "window_desktop: not built"; exit 77; }
-for tool in Xvfb xdotool xwininfo openbox script timeout python3; do
-  command -v "$tool" >/dev/null || { echo "window_desktop: $tool is not installed"; exit 77; }
-done
-if ! "$tests" --gtest_list_tests --gtest_filter='WindowDisplay.*' | grep -q '^  '; then
-  echo "window_desktop: built without the window"
-  exit 77
-fi
+[ -x "$wayplan" ] && [ -x "$replay" ] || { echo "window_desktop: not built"; exit 77; }
+source "$lib/xvfb.sh"
+require_tools Xvfb xdotool xwininfo openbox script timeout python3
+require_window
 
 work=$(mktemp -d)
-xvfb="" wm="" app=""
+wm="" app=""
 stop_all() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
   [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  stop_xvfb
   wait 2>/dev/null
-  app="" wm="" xvfb=""
+  app="" wm=""
 }
 trap 'stop_all; rm -rf "$work"' EXIT
-export SDL_AUDIODRIVER=dummy
 failures=0
 case_name=""
 fail() {
@@ -35,32 +30,9 @@ fail() {
   failures=$((failures + 1))
 }
 
-# until SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails after SECONDS.
-until_true() {
-  local limit=$1 i
-  shift
-  for ((i = 0; i < limit * 20; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-# xdotool, again when the server refused the connection (Xvfb now and then does so right
-# after another client left); it sends nothing before it is connected.
-xdo() { until_true 5 xdotool "$@"; }
-
-# A fresh X server (its number chosen by itself, so parallel runs never collide), and a window
-# manager on it when WM is "openbox".
+# A fresh X server, and a window manager on it when WM is "openbox".
 start_x() {  # WM
-  rm -f "$work/display"
-  # -noreset: else the server resets whenever its last client has left, and a client that
-  # connects meanwhile is refused (a third of the connections in a row of short clients).
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  until_true 10 test -s "$work/display" || { echo "window_desktop: Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(head -n1 "$work/display")"
+  start_xvfb
   if [ "$1" = openbox ]; then
     openbox >"$work/wm.log" 2>&1 &
     wm=$!
@@ -226,9 +198,7 @@ done
 start_x none
 new_case "lost display on the split map"
 if start_app && to_split_map; then
-  kill "$xvfb"
-  wait "$xvfb" 2>/dev/null
-  xvfb=""
+  stop_xvfb
   wait_app 129
   grep -qx 'wayplan: the connection to the display was lost' err ||
     fail "stderr does not say the display was lost"

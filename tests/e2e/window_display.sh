@@ -5,38 +5,21 @@
 set -uo pipefail
 wayplan="${WAYPLAN_BUILD_DIR:?}/wayplan"
 tests="$WAYPLAN_BUILD_DIR/tests/wayplan_tests"
-[ -x "$wayplan" ] && [ -x "$tests" ] || { echo "window_display: not built"; exit 77; }
-for tool in Xvfb script timeout; do
-  command -v "$tool" >/dev/null || { echo "window_display: $tool is not installed"; exit 77; }
-done
-if ! "$tests" --gtest_list_tests --gtest_filter='WindowDisplay.*' | grep -q '^  '; then
-  echo "window_display: built without the window"
-  exit 77
-fi
+[ -x "$wayplan" ] || { echo "window_display: not built"; exit 77; }
+source "$(dirname "$0")/lib/xvfb.sh"
+require_tools Xvfb script timeout
+require_window
 
 work=$(mktemp -d)
-xvfb=""
-trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-# The server picks a free display number itself, so parallel runs never collide.
-# -noreset: else the server resets whenever its last client has left, and a client that
-# connects meanwhile is refused (a third of the connections in a row of short clients).
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "window_display: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-display=":$(head -n1 "$work/display")"
-export SDL_AUDIODRIVER=dummy
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+start_xvfb
 failures=0
 fail() {
   echo "FAIL [$1]: $2"
   failures=$((failures + 1))
 }
 
-DISPLAY=$display WAYPLAN_WINDOW_DISPLAY_TESTS=1 "$tests" --gtest_filter='WindowDisplay.*' \
+WAYPLAN_WINDOW_DISPLAY_TESTS=1 "$tests" --gtest_filter='WindowDisplay.*' \
   >"$work/gtest.log" 2>&1
 code=$?
 cat "$work/gtest.log"
@@ -55,11 +38,11 @@ script -qec "timeout --foreground --preserve-status -s TERM 3 '$wayplan'; echo \
 RUN
 chmod +x run-in-pty
 
-DISPLAY=$display ./run-in-pty window.out
+./run-in-pty window.out
 [ "$(cat status 2>/dev/null)" = 143 ] || fail app "exit code '$(cat status 2>/dev/null)', expected 143"
 if grep -q $'\e\\[' window.out; then fail app "the terminal was written to: no window was used"; fi
 # Started without a terminal, as from a desktop launcher: the window needs none.
-DISPLAY=$display timeout --preserve-status -s TERM 3 "$wayplan" </dev/null >launcher.out 2>&1
+timeout --preserve-status -s TERM 3 "$wayplan" </dev/null >launcher.out 2>&1
 code=$?
 [ "$code" = 143 ] || fail launcher "exit code $code without a terminal, expected 143: $(cat launcher.out)"
 rm -f status

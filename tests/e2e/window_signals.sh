@@ -7,29 +7,15 @@ set -uo pipefail
 build=${WAYPLAN_BUILD_DIR:?}
 source=${WAYPLAN_SOURCE_DIR:?}
 wayplan="$build/wayplan"
-tests="$build/tests/wayplan_tests"
 world="$source/tests/reliability/world"
-[ -x "$wayplan" ] && [ -x "$tests" ] || { echo "not built"; exit 77; }
-command -v Xvfb >/dev/null || { echo "Xvfb is not installed"; exit 77; }
-if ! "$tests" --gtest_list_tests --gtest_filter='WindowDisplay.*' | grep -q '^  '; then
-  echo "built without the window"
-  exit 77
-fi
+[ -x "$wayplan" ] || { echo "not built"; exit 77; }
+source "$(dirname "$0")/lib/xvfb.sh"
+require_tools Xvfb
+require_window
 
 work=$(mktemp -d)
-xvfb=""
-trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-# -noreset: else the server resets whenever its last client has left, and a client that
-# connects meanwhile is refused (a third of the connections in a row of short clients).
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")" SDL_AUDIODRIVER=dummy
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+start_xvfb
 
 failures=0
 fail() {
