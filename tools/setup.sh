@@ -6,7 +6,7 @@ set -euo pipefail
 
 required=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev hershey-fonts-data)
 optional=(libsdl2-dev libx11-dev console-data libchafa-dev)
-testing=(tmux xvfb xauth x11-utils xdotool openbox libsixel-dev kbd clang libclang-rt-14-dev python3)
+testing=(tmux xvfb xauth x11-utils xdotool openbox xterm libsixel-dev kbd clang libclang-rt-14-dev python3)
 # Installing and packaging: manual page checks, the desktop entry, the .deb and its checks.
 packaging=(groff-base desktop-file-utils dpkg-dev lintian file)
 # The style checks of tools/lint.sh.
