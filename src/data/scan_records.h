@@ -2,6 +2,7 @@
 
 // The two kinds of scenery record: how one is recognised and how its fields are decoded. All
 // inline, since the scan runs them for every record it finds.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -55,11 +56,18 @@ inline std::int16_t recordSignedWord(const std::uint8_t* bytes) {
   return static_cast<std::int16_t>(recordWord(bytes));
 }
 
-// The adjusted high byte: above 192 it loses 192, at 64 or below it gains 64; the word is
-// widened as a signed 16-bit number.
+// The adjusted high byte: above 192 it loses 192, at 64 or below it gains 64. Looked up, since
+// the compiler turns the two tests into branches that the random words of a file mispredict.
+inline constexpr std::array<std::uint8_t, 256> adjustedHighBytes = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int high = 0; high < 256; ++high)
+    table[high] = static_cast<std::uint8_t>(high - 192 * (high > 192) + 64 * (high <= 64));
+  return table;
+}();
+
+// The word with its adjusted high byte, widened as a signed 16-bit number.
 inline std::int32_t sceneryCoordinate(std::uint8_t low, std::uint8_t high) {
-  const int h = high - 192 * (high > 192) + 64 * (high <= 64);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(h * 256 + low));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(adjustedHighBytes[high] * 256 + low));
 }
 inline std::int32_t navaidNorth(const std::uint8_t* record) {
   return sceneryCoordinate(record[17], record[18]);
@@ -151,7 +159,7 @@ struct SceneryFilter {
                         (east < area.maxEast);
     const std::int64_t dn = north - destinationNorth, de = east - destinationEast;
     const bool near = (dn < ilsReach) & (-dn < ilsReach) & (de < ilsReach) & (-de < ilsReach);
-    return ils ? near : inside;
+    return (near & (ils != 0)) | (inside & (ils == 0));
   }
 };
 
