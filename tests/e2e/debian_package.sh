@@ -39,25 +39,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 # Every file as cmake --install lays it out, under /usr; nothing else.
 dpkg-deb -c "$deb" >"$work/contents"
 awk '$1 !~ /^d/ {print $6}' "$work/contents" | sed 's|^\./usr/||' | LC_ALL=C sort >"$work/files"
-cat >"$work/expected-files" <<'EOF'
-bin/wayplan
-bin/wayplan-replay
-bin/wayplan-scan
-share/applications/wayplan.desktop
-share/doc/wayplan/changelog.gz
-share/doc/wayplan/copyright
-share/doc/wayplan/replay.md
-share/icons/hicolor/scalable/apps/wayplan.svg
-share/man/man1/wayplan-replay.1.gz
-share/man/man1/wayplan-scan.1.gz
-share/man/man1/wayplan.1.gz
-share/wayplan/demo/README.md
-share/wayplan/demo/airports.txt
-share/wayplan/demo/scenery/coast.scn
-share/wayplan/demo/scenery/east.scn
-share/wayplan/demo/scenery/west.scn
-share/wayplan/demo/wayplan.cfg
-EOF
+grep -v '^#' "$(dirname "$0")/lib/installed_files.txt" >"$work/expected-files"
 if diff -u "$work/expected-files" "$work/files"; then pass; else fail "the package's files differ"; fi
 if awk '{print $2}' "$work/contents" | grep -qv '^root/root$'; then
   fail "files not owned by root"

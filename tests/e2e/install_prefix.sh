@@ -27,26 +27,8 @@ if ! cmake --install "$build" --prefix "$prefix" >"$work/install.out" 2>&1; then
   exit 1
 fi
 
-cat >"$work/expected-files" <<'EOF'
-bin/wayplan
-bin/wayplan-replay
-bin/wayplan-scan
-share/applications/wayplan.desktop
-share/doc/wayplan/changelog.gz
-share/doc/wayplan/copyright
-share/doc/wayplan/replay.md
-share/icons/hicolor/scalable/apps/wayplan.svg
-share/man/man1/wayplan-replay.1.gz
-share/man/man1/wayplan-scan.1.gz
-share/man/man1/wayplan.1.gz
-share/wayplan/demo/README.md
-share/wayplan/demo/airports.txt
-share/wayplan/demo/scenery/coast.scn
-share/wayplan/demo/scenery/east.scn
-share/wayplan/demo/scenery/west.scn
-share/wayplan/demo/wayplan.cfg
-EOF
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >"$work/files"
+grep -v '^#' "$(dirname "$0")/lib/installed_files.txt" >"$work/expected-files"
 if diff -u "$work/expected-files" "$work/files"; then pass; else fail "the installed files differ"; fi
 
 for program in wayplan wayplan-replay wayplan-scan; do
