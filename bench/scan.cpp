@@ -163,11 +163,14 @@ void measure(const std::string& label, const std::string& path, std::uint64_t si
               static_cast<unsigned long long>(sink.marks));
   for (std::size_t p = 0; p < std::size(pieceSizes); ++p) {
     const double t = median(scans[p]);
+    // The core leaves out what any reader pays: the kernel's copy of the file, as a plain
+    // read of it takes.
+    const double perRecord = sink.records ? 1e9 / static_cast<double>(sink.records) : 0.0;
     std::printf(
         "  pieces of %2zu blocks (%4zu KiB): scan %6.0f MB/s  scan/cat %.2f  %.2f ns a "
-        "record\n",
-        pieceSizes[p], pieceSizes[p] * sceneryBlockPositions >> 10, mb / t, t / cat,
-        sink.records ? t * 1e9 / static_cast<double>(sink.records) : 0.0);
+        "record, core %.2f\n",
+        pieceSizes[p], pieceSizes[p] * sceneryBlockPositions >> 10, mb / t, t / cat, t * perRecord,
+        (t - read) * perRecord);
   }
 }
 
