@@ -119,16 +119,18 @@ void putEight(char* out, std::uint32_t v) {
   std::memcpy(out, &text, 8);
 }
 
+// The cell writers below are forced inline into the row: as calls they took a fourteenth of
+// the CSV listing of a file packed with records.
 // v below 10^4, then below 10^8, without leading zeros. Write four or eight bytes at `out` (the
 // rows have room behind every cell).
-char* putBelow1e4(char* out, std::uint32_t v) {
+[[gnu::always_inline]] inline char* putBelow1e4(char* out, std::uint32_t v) {
   const std::uint32_t digits = fourDigitBytes[v];
   const int zeros = leadingZeros(digits, 3);
   const std::uint32_t text = (digits + 0x30303030u) >> (8 * zeros);
   std::memcpy(out, &text, 4);
   return out + 4 - zeros;
 }
-char* putBelow1e8(char* out, std::uint32_t v) {
+[[gnu::always_inline]] inline char* putBelow1e8(char* out, std::uint32_t v) {
   const std::uint64_t digits = digitBytes(v);
   const int zeros = leadingZeros(digits, 7);
   const std::uint64_t text = (digits + asciiZeros) >> (8 * zeros);
@@ -136,7 +138,7 @@ char* putBelow1e8(char* out, std::uint32_t v) {
   return out + 8 - zeros;
 }
 
-char* putUnsigned(char* out, std::uint64_t v) {
+[[gnu::always_inline]] inline char* putUnsigned(char* out, std::uint64_t v) {
   constexpr std::uint64_t e8 = 100000000;
   if (v < e8) return putBelow1e8(out, static_cast<std::uint32_t>(v));
   if (v < e8 * e8) {
@@ -151,7 +153,7 @@ char* putUnsigned(char* out, std::uint64_t v) {
 }
 
 // A coordinate or range cell: |value| below 10^5, so that one lookup makes its last four digits.
-char* putSmall(char* out, std::int32_t value) {
+[[gnu::always_inline]] inline char* putSmall(char* out, std::int32_t value) {
   *out = '-';
   out += value < 0;
   const auto v = static_cast<std::uint32_t>(value < 0 ? -value : value);
@@ -164,7 +166,7 @@ char* putSmall(char* out, std::int32_t value) {
 }
 
 template <class Integer>
-char* putInteger(char* out, Integer value) {
+[[gnu::always_inline]] inline char* putInteger(char* out, Integer value) {
   if constexpr (std::is_signed_v<Integer>) {
     // Without a branch: the signs of the coordinates in a file are as good as random.
     const auto wide = static_cast<std::int64_t>(value);
@@ -178,7 +180,7 @@ char* putInteger(char* out, Integer value) {
 
 // A non-negative fixed-point number: `scaled` is the value times 10^Decimals, exactly.
 template <int Decimals>
-char* putFixed(char* out, std::uint64_t scaled) {
+[[gnu::always_inline]] inline char* putFixed(char* out, std::uint64_t scaled) {
   static_assert(Decimals == 2 || Decimals == 4);
   constexpr std::uint64_t unit = Decimals == 2 ? 100 : 10000;
   const std::uint64_t whole = scaled / unit;
@@ -197,7 +199,7 @@ char* putFixed(char* out, std::uint64_t scaled) {
 // The exactly rounded four decimals that printf's %.4f gives. Away from a rounding boundary the
 // product with 10^4 rounds as the exact value does; near one, and for a negative value that
 // rounds to zero, the digits come from to_chars.
-char* putFourDecimals(char* out, double value) {
+[[gnu::always_inline]] inline char* putFourDecimals(char* out, double value) {
   const double scaled = value * 1e4;
   if (!(std::fabs(scaled) <= 1e15))
     return std::to_chars(out, out + 40, value, std::chars_format::fixed, 4).ptr;
@@ -232,7 +234,7 @@ std::uint64_t variationTenThousandths(const std::uint8_t* record) {
 
 // A recognised record's ident: id characters in bytes 3 to 6 and a blank in byte 7, none of
 // which a CSV cell quotes; its trailing blanks are cut.
-char* putIdent(char* out, const std::uint8_t* record) {
+[[gnu::always_inline]] inline char* putIdent(char* out, const std::uint8_t* record) {
   std::uint32_t four;
   std::memcpy(&four, record + 3, 4);
   std::memcpy(out, &four, 4);
