@@ -11,14 +11,8 @@ wayplan="$build/wayplan"
 [ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
 [ -f "$demo/wayplan.cfg" ] || { echo "no demo world"; exit 77; }
 
-work=$(mktemp -d)
 tmux_prefix="wayplan-route-$$"
 source "$(dirname "$0")/lib/tmux_session.sh"
-cleanup() {
-  kill_servers
-  rm -rf "$work"
-}
-trap cleanup EXIT
 wait_seconds=20
 
 # The demo route's cursor keys from Kallmark International over V3R, N6M, S1A and S7N to Morrow

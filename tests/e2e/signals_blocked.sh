@@ -15,14 +15,12 @@ world="$source/tests/reliability/world"
 [ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
-work=$(mktemp -d)
 tmux_prefix="wayplan-blocked-$$"
 source "$(dirname "$0")/lib/tmux_session.sh"
 spoolers=()
 cleanup() {
-  kill_servers
   for pid in "${spoolers[@]}"; do kill "$pid" 2>/dev/null; done
-  rm -rf "$work"
+  end_session
 }
 trap cleanup EXIT
 wait_seconds=20

@@ -13,14 +13,8 @@ wayplan="$build/wayplan"
 world="$source/tests/reliability/world"
 [ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
 
-work=$(mktemp -d)
 tmux_prefix="wayplan-signals-$$"
 source "$(dirname "$0")/lib/tmux_session.sh"
-cleanup() {
-  kill_servers
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 old_log=$'01/01/2000, 10:00\r\nthe report of an earlier run\r\n'
 old_listing=$'a listing the user kept\r\n'

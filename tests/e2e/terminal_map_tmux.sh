@@ -15,14 +15,8 @@ wayplan="$build/wayplan"
 [ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
 [ -f "$demo/wayplan.cfg" ] || { echo "no demo world"; exit 77; }
 
-work=$(mktemp -d)
 tmux_prefix="wayplan-map-$$"
 source "$(dirname "$0")/lib/tmux_session.sh"
-cleanup() {
-  kill_servers
-  rm -rf "$work"
-}
-trap cleanup EXIT
 wait_seconds=20
 
 # Starts wayplan on a copy of the demo world at COLUMNS x ROWS with the environment given and

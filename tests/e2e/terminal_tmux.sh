@@ -8,14 +8,8 @@ build=${WAYPLAN_BUILD_DIR:?}
 wayplan="$build/wayplan"
 [ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
 
-work=$(mktemp -d)
 tmux_prefix="wayplan-e2e-$$"
 source "$(dirname "$0")/lib/tmux_session.sh"
-cleanup() {
-  kill_servers
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # Starts wayplan in a fresh session of COLUMNS x ROWS in directory DIR, with the environment
 # given (NAME=VALUE ...). The wrapper prints a line before and after, records the exit code and

@@ -15,7 +15,6 @@ lib=$(cd "$(dirname "$0")/lib" && pwd)
 source "$lib/xvfb.sh"
 require_tools Xvfb xterm xdotool xwininfo tmux timeout
 
-work=$(mktemp -d)
 tmux_prefix="wayplan-xterm-$$"
 source "$lib/tmux_session.sh"
 term=""
@@ -23,7 +22,7 @@ stop_term() {
   [ -n "$term" ] && kill "$term" 2>/dev/null && wait "$term" 2>/dev/null
   term=""
 }
-trap 'stop_term; kill_servers; stop_xvfb; rm -rf "$work"' EXIT
+trap 'stop_term; stop_xvfb; end_session' EXIT
 # Generous: xterm, tmux and the program share a machine that may be busy with other tests.
 wait_seconds=30
 start_xvfb 1280x1024x24

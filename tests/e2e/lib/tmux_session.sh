@@ -1,6 +1,7 @@
 # Helpers for the scripts that run wayplan in tmux. The sourcing script sets tmux_prefix (a name
-# of its own for the servers) before sourcing, calls new_server before every case, kill_servers
-# when it ends, and sets case_name; its wrapper prints BEFORE-WAYPLAN and AFTER-WAYPLAN around the
+# of its own for the servers) before sourcing, calls new_server before every case and sets
+# case_name; sourcing makes the work folder $work and ends the servers and the folder at the exit
+# (a script with more to stop sets its own trap and calls end_session in it); its wrapper prints BEFORE-WAYPLAN and AFTER-WAYPLAN around the
 # run and writes the exit code to DIR/rc. wait_seconds is the default wait.
 
 # A server of its own for every case: a new server on the socket of one that is still shutting
@@ -15,6 +16,13 @@ kill_servers() {
   local n
   for ((n = 0; n <= server_count; n++)); do tmux -L "$tmux_prefix-$n" kill-server 2>/dev/null; done
 }
+
+work=$(mktemp -d)
+end_session() {
+  kill_servers
+  rm -rf "$work"
+}
+trap end_session EXIT
 
 failures=0
 fail() {
