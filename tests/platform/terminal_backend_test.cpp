@@ -106,6 +106,16 @@ class TerminalBackendTest : public ::testing::Test {
     backend_ = std::make_unique<TerminalBackend>(options);
     console_ = std::make_unique<ModelConsole>(machine_, *backend_);
   }
+  // Starts with the mouse on and resets it, as a program does before it reads the mouse.
+  ModelMouse startWithMouse() {
+    TerminalOptions options;
+    options.mouse = MouseChoice::on;
+    start(options);
+    ModelMouse mouse(machine_, *backend_);
+    MouseRegisters reset;
+    mouse.interrupt(reset);
+    return mouse;
+  }
   // Starts a back end that asks the terminal what it can do; `answers` are already waiting.
   void startAsking(std::string_view answers, TerminalOptions options = {}) {
     typeAhead(answers);
@@ -571,12 +581,7 @@ TEST_F(TerminalBackendTest, PixelMouseReportsArePreciseToThePixel) {
 }
 
 TEST_F(TerminalBackendTest, AClickBetweenTwoPollsIsSeenByTheFirstAndEndsAtTheNext) {
-  TerminalOptions options;
-  options.mouse = MouseChoice::on;
-  start(options);
-  ModelMouse mouse(machine_, *backend_);
-  MouseRegisters reset;
-  mouse.interrupt(reset);
+  ModelMouse mouse = startWithMouse();
   showSurface();
   const auto buttons = [&](int function) {
     MouseRegisters r;
@@ -618,12 +623,7 @@ TEST_F(TerminalBackendTest, WithoutAMouseTheResetAnswersNone) {
 }
 
 TEST_F(TerminalBackendTest, CtrlCEndsTheMousePolling) {
-  TerminalOptions options;
-  options.mouse = MouseChoice::on;
-  start(options);
-  ModelMouse mouse(machine_, *backend_);
-  MouseRegisters reset;
-  mouse.interrupt(reset);
+  ModelMouse mouse = startWithMouse();
   type("\x03");
   EXPECT_EQ(endCode([&] {
               for (int i = 0; i < 1000; ++i) {
@@ -755,12 +755,7 @@ TEST_F(TerminalBackendTest, HostileRepliesAtTheStartAndLaterNeverEndTheRun) {
 TEST_F(TerminalBackendTest, ATerminalOf65535By65535IsDrawnOnAGridOfAtMost1000By1000) {
   resize(65535, 65535);
   startReading();
-  TerminalOptions options;
-  options.mouse = MouseChoice::on;
-  start(options);
-  ModelMouse mouse(machine_, *backend_);
-  MouseRegisters reset;
-  mouse.interrupt(reset);
+  ModelMouse mouse = startWithMouse();
   console_->write("text first");
   type("a");
   EXPECT_EQ(console_->readKey(), 'a');
