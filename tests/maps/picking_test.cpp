@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,18 @@ struct PickCase {
   std::vector<std::string> picked;
 };
 
+// Each script picks its idents from the standard marks, uses up its events and leaves the
+// viewport whole.
+void expectPicks(std::span<const PickCase> cases) {
+  for (const PickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickRun run(c.script, standardMarks());
+    EXPECT_EQ(run.pick(), c.picked);
+    EXPECT_EQ(run.run().backend().eventsLeft(), 0u);
+    EXPECT_EQ(run.surface().viewportRight, 639);
+  }
+}
+
 TEST(KeyboardPicking, PicksTheCurrentIdentWithEnter) {
   const PickCase cases[] = {
       {"leaving at once keeps the start point", "key #\n", idents({"F"})},
@@ -244,13 +257,7 @@ TEST(KeyboardPicking, PicksTheCurrentIdentWithEnter) {
        "key <Up>\nkey <Up>\nkey <Up>\nkey <Up>\nkey <Up>\nkey <Enter>\nkey #\n",
        idents({"F", "P"})},
   };
-  for (const PickCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    PickRun run(c.script, standardMarks());
-    EXPECT_EQ(run.pick(), c.picked);
-    EXPECT_EQ(run.run().backend().eventsLeft(), 0u);
-    EXPECT_EQ(run.surface().viewportRight, 639);
-  }
+  expectPicks(cases);
 }
 
 TEST(KeyboardPicking, DrawsRouteLinesAndMovesTheCrossHairOverItsSavedStrips) {
@@ -336,13 +343,7 @@ TEST(MousePicking, PicksMarksUnderTheLeftButton) {
        "mouse present\nmove 100 300\nmove 638 150\npress left\nrelease\npress both\n",
        idents({"F"})},
   };
-  for (const PickCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    PickRun run(c.script, standardMarks());
-    EXPECT_EQ(run.pick(), c.picked);
-    EXPECT_EQ(run.run().backend().eventsLeft(), 0u);
-    EXPECT_EQ(run.surface().viewportRight, 639);
-  }
+  expectPicks(cases);
 }
 
 TEST(MousePicking, DrawsEachLegWithThePointerHidden) {
@@ -415,13 +416,7 @@ TEST(Picking, KeysBesideTheMouseBackspaceAndTheIdEntry) {
       {"entry in the mouse loop picks as a click on the mark",
        "mouse present\nmove 100 300\nkey /\ntype a\nkey <Enter>\npress both\n", idents({"F", "A"})},
   };
-  for (const PickCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    PickRun run(c.script, standardMarks());
-    EXPECT_EQ(run.pick(), c.picked);
-    EXPECT_EQ(run.run().backend().eventsLeft(), 0u);
-    EXPECT_EQ(run.surface().viewportRight, 639);
-  }
+  expectPicks(cases);
 }
 
 TEST(Picking, SwitchingToTheKeysHidesThePointerAndPutsUpTheCrossHair) {
