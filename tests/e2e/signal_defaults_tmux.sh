@@ -18,6 +18,7 @@ world="$source/tests/reliability/world"
 
 tmux_prefix="wayplan-defaults-$$"
 source "$(dirname "$0")/lib/tmux_session.sh"
+source "$(dirname "$0")/lib/world_session.sh"
 
 old_log=$'01/01/2000, 10:00\r\nthe report of an earlier run\r\n'
 old_listing=$'a listing the user kept\r\n'
@@ -51,13 +52,6 @@ start() {  # HOW
     echo "exec sleep 600"
   } >"$dir/wrapper.sh"
   tm new-session -d -s t -x 80 -y 25 "bash '$dir/wrapper.sh' '$wayplan'"
-}
-
-to_moment() {  # selection | map
-  wait_for "Departure Airport ID" || return 1
-  [ "$1" = selection ] && return 0
-  tm send-keys -t t Enter Right Enter
-  wait_for "Split Map (Y/N)?"
 }
 
 screen_text() {  # what the moment shows

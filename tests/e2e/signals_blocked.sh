@@ -17,6 +17,7 @@ command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
 tmux_prefix="wayplan-blocked-$$"
 source "$(dirname "$0")/lib/tmux_session.sh"
+source "$(dirname "$0")/lib/world_session.sh"
 spoolers=()
 cleanup() {
   for pid in "${spoolers[@]}"; do kill "$pid" 2>/dev/null; done
@@ -67,16 +68,7 @@ EOF
 
 # The world's session through the route listing.
 to_listing_end() {
-  wait_for "Departure Airport ID" || return 1
-  tm send-keys -t t Enter Right Enter
-  wait_for "Split Map (Y/N)?" || return 1
-  tm send-keys -t t n
-  wait_for "press <CR>." || return 1
-  local k
-  for k in Down Enter Down Enter Down Enter Down Enter '#'; do tm send-keys -t t "$k"; done
-  wait_for "Route ID for XALD" || return 1
-  tm send-keys -t t v23 Enter j5 Enter Enter Enter
-  wait_for "Press any Key..." || return 1
+  to_moment listing || return 1
   tm send-keys -t t a
   tm send-keys -t t b
 }

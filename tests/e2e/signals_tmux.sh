@@ -15,6 +15,7 @@ world="$source/tests/reliability/world"
 
 tmux_prefix="wayplan-signals-$$"
 source "$(dirname "$0")/lib/tmux_session.sh"
+source "$(dirname "$0")/lib/world_session.sh"
 
 old_log=$'01/01/2000, 10:00\r\nthe report of an earlier run\r\n'
 old_listing=$'a listing the user kept\r\n'
@@ -48,26 +49,6 @@ EOF
   tm new-session -d -s t -x 80 -y 25 "bash $work/wrapper.sh"
 }
 
-# Keys as the world's session types them, up to the moment.
-to_moment() {
-  wait_for "Departure Airport ID" || return 1
-  [ "$1" = selection ] && return 0
-  tm send-keys -t t Enter Right Enter
-  if [ "$1" = scan ]; then
-    wait_for "Please wait - Reading big.bgl for Navaids"
-    return
-  fi
-  wait_for "Split Map (Y/N)?" || return 1
-  [ "$1" = map ] && return 0
-  tm send-keys -t t n
-  wait_for "press <CR>." || return 1
-  local k
-  for k in Down Enter Down Enter Down Enter Down Enter '#'; do tm send-keys -t t "$k"; done
-  wait_for "Route ID for XALD" || return 1
-  tm send-keys -t t v23 Enter j5 Enter Enter Enter
-  wait_for "Press any Key..."
-}
-
 file_is() {  # FILE CONTENT
   local got
   got=$(cat "$1"; printf x)
@@ -97,7 +78,7 @@ for moment in selection scan map listing; do
     case_name="$signal at the $moment"
     case $signal in INT | C-c) expected=255 ;; TERM) expected=143 ;; HUP) expected=129 ;; esac
     start
-    to_moment "$moment" || continue
+    to_moment "$moment" big.bgl || continue
     if [ "$signal" = C-c ]; then  # the key, not the signal: the break as the keyboard gives it
       tm send-keys -t t C-c
       check_end "$expected" "$moment"
