@@ -11,21 +11,18 @@
 #include "host/system_services.h"
 #include "maps/map_area.h"
 #include "maps/map_drawing.h"
+#include "median.h"
 #include "platform/scripted/scripted_backend.h"
 #include "random_chain.h"
 
 using namespace wayplan;
+using bench::median;
 using Timer = std::chrono::steady_clock;
 
 namespace {
 
 double millisecondsSince(Timer::time_point start) {
   return std::chrono::duration<double, std::milli>(Timer::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 struct Figures {

@@ -22,9 +22,12 @@
 #include "data/scan_core.h"
 #include "host/posix_files.h"
 
+#include "median.h"
+
 namespace {
 
 using namespace wayplan;
+using bench::median;
 using Clock = std::chrono::steady_clock;
 
 struct Random {
@@ -130,11 +133,6 @@ double scan(const std::string& path, CountingSink& sink, std::size_t pieceBlocks
   const auto start = Clock::now();
   scanSceneryBytes(*input, sink, steps, {.pieceBlocks = pieceBlocks});
   return seconds(start);
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 constexpr int rounds = 7;
