@@ -224,7 +224,7 @@ std::uint64_t frequencyHundredths(const std::uint8_t* record) {
 // 360 x word / 65536 degrees in ten-thousandths, rounded half to even like printf: the value is
 // exactly 28125 x word / 512 ten-thousandths.
 std::uint64_t variationTenThousandths(const std::uint8_t* record) {
-  const std::uint64_t w = static_cast<std::uint64_t>(record[19] | record[20] << 8);
+  const std::uint64_t w = recordWord(record + 19);
   const std::uint64_t exact = 28125 * w;
   std::uint64_t q = exact / 512;
   const std::uint64_t r = exact % 512;
@@ -251,9 +251,7 @@ struct CsvStyle {
     return out;
   }
   static char* after(char*, char* end, Cell) { return end; }
-  static char* text(char* out, Cell cell, std::string_view value) {
-    return cell == identCell ? putCsv(out, value) : put(out, value);
-  }
+  static char* text(char* out, Cell, std::string_view value) { return put(out, value); }
   static char* finish(char*, char* end) { return end; }
 };
 
@@ -349,7 +347,7 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
     row.cell(touchdownEastCell, [&](char* p) { return putSmall(p, ilsTouchdownEast(bytes)); });
     row.cell(slopeCell, [&](char* p) { return putFourDecimals(p, ilsSlope(bytes)); });
     row.cell(directionCell, [&](char* p) { return putFourDecimals(p, ilsDirection(bytes)); });
-    row.text(dmeCell, (bytes[8] & 4) != 0 ? "Y" : "N");
+    row.text(dmeCell, ilsHasDme(bytes) ? "Y" : "N");
   }
   return row.finish();
 }

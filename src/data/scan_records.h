@@ -102,6 +102,10 @@ inline std::int32_t navaidHeight(const std::uint8_t* record) {
 inline double ilsSlope(const std::uint8_t* record) {
   return recordSignedWord(record + 25) / angleWordsPerDegree;
 }
+// The flags byte says whether the station has a DME, and whether it has a direction.
+inline bool ilsHasDme(const std::uint8_t* record) {
+  return (record[8] & 4) != 0;
+}
 // 9999 when the flags say the station has no direction.
 inline double ilsDirection(const std::uint8_t* record) {
   if ((record[8] & 8) != 0) return 9999;
@@ -129,7 +133,7 @@ inline IlsStation decodeIls(const std::uint8_t* record) {
   IlsStation station;
   station.ident = recordIdent(record);
   station.frequency = recordFrequency(record);
-  station.dme = (record[8] & 4) != 0 ? 'Y' : 'N';
+  station.dme = ilsHasDme(record) ? 'Y' : 'N';
   station.range = ilsRange;
   station.slope = ilsSlope(record);
   station.direction = ilsDirection(record);
