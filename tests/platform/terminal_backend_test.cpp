@@ -22,6 +22,7 @@
 #include "platform/model/model_mouse.h"
 #include "platform/program_end.h"
 #include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/terminal_device.h"
 #include "platform/terminal_emulator.h"
 #include "support/wait.h"
 
@@ -250,6 +251,39 @@ TEST_F(TerminalBackendTest, CtrlCTypedDuringOutputEndsTheProgramAtTheNextOutput)
               while (std::chrono::steady_clock::now() < end) console_->write(".");
             }),
             exitBreak);
+}
+
+// A resize while the output waits for a terminal that has stopped reading: the writer sleeps
+// on (it does not spin on the wake-up) and the next wait for input still wakes for the redraw.
+TEST(TerminalDevice, AResizeWhileTheOutputWaitsIsKeptForTheNextWait) {
+  int input[2], output[2];
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(pipe(output), 0);
+  {
+    TerminalDevice device(input[0], output[1]);
+    pid_t writer = 0;
+    std::thread writing([&] {
+      writer = threadId();
+      device.write(std::string(256 * 1024, 'x'));
+    });
+    ASSERT_TRUE(testing::waitUntil([&] { return writer != 0; }));
+    waitUntilSleeping(writer);
+    raise(SIGWINCH);
+    waitUntilSleeping(writer);
+    char buffer[65536];
+    std::size_t taken = 0;
+    while (taken < 256 * 1024) {
+      const ssize_t n = read(output[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      taken += static_cast<std::size_t>(n);
+    }
+    writing.join();
+    EXPECT_FALSE(device.lost());
+    std::string bytes;
+    EXPECT_TRUE(device.waitInput(0, bytes));
+    EXPECT_TRUE(TerminalDevice::takeResized());
+  }
+  for (const int fd : {input[0], input[1], output[0], output[1]}) close(fd);
 }
 
 TEST_F(TerminalBackendTest, CtrlCAtAKeyWaitIsTheBreak) {

@@ -207,6 +207,12 @@ void TerminalDevice::waitForRoom() {
       {out_, POLLOUT, 0}, {SignalHandling::wakeDescriptor(), POLLIN, 0}, {in_, POLLIN, 0}};
   const nfds_t count = in_ >= 0 && !inputClosed_ ? 3 : 2;
   if (poll(fds, count, -1) <= 0) return;
+  // A resize or a resume: taken now, or the poll would return at once until the terminal reads
+  // again, and handed to the next waitInput, which must still wake for the redraw.
+  if (fds[1].revents & POLLIN) {
+    SignalHandling::drainWake();
+    wokeWhileWriting_ = true;
+  }
   if (count < 3 || !(fds[2].revents & (POLLIN | POLLHUP | POLLERR))) return;
   // Typed while the output waits: kept for the next read, and a Ctrl-C among it ends the wait.
   char buffer[4096];
@@ -220,9 +226,10 @@ void TerminalDevice::waitForRoom() {
 }
 
 bool TerminalDevice::waitInput(int timeoutMs, std::string& bytes) {
-  if (!typedAhead_.empty()) {
+  if (!typedAhead_.empty() || wokeWhileWriting_) {
     bytes += typedAhead_;
     typedAhead_.clear();
+    wokeWhileWriting_ = false;
     return true;
   }
   pollfd fds[2] = {{in_, POLLIN, 0}, {SignalHandling::wakeDescriptor(), POLLIN, 0}};

@@ -60,6 +60,7 @@ class TerminalDevice {
   std::uint64_t bytesWritten_ = 0;
   std::string typedAhead_;
   bool breakTyped_ = false;
+  bool wokeWhileWriting_ = false;
   std::optional<SignalHandling> signals_;
 };
 
