@@ -35,7 +35,7 @@ ChildEnd inChild(Body body) {
   if (pid == 0) {
     ::close(fds[0]);
     leavePipe = fds[1];
-    SignalHandling signals(TerminalHooks{leaveHook, nullptr, nullptr});
+    SignalHandling signals(TerminalHooks{leaveHook, nullptr});
     ::_exit(body());
   }
   ::close(fds[1]);

@@ -74,7 +74,6 @@ void onEnding(int signal) {
     ::_exit(signal == SIGINT ? exitBreak : 128 + signal);
   }
   pendingSignal = signal;
-  if (hooks.interrupted) hooks.interrupted();
   wake();
   errno = saved;
 }

@@ -5,9 +5,8 @@ namespace wayplan {
 // What a presentation has done to the terminal, undone and redone from inside signal handlers.
 // Every hook must be async-signal-safe and must never block for good.
 struct TerminalHooks {
-  void (*leave)() = nullptr;        // puts the terminal back as it was
-  void (*enter)() = nullptr;        // sets it up again after a stop
-  void (*interrupted)() = nullptr;  // an ending signal came: output that waits must give up
+  void (*leave)() = nullptr;  // puts the terminal back as it was
+  void (*enter)() = nullptr;  // sets it up again after a stop
 };
 
 // The signal dispositions of the process while a presentation runs (the terminal and the window

@@ -95,12 +95,6 @@ void enterTerminal() {
   errno = saved;
 }
 
-// An ending signal came: a write that would wait for the terminal now returns at once.
-void outputGivesUp() {
-  const int flags = fcntl(active.out, F_GETFL);
-  if (flags >= 0) fcntl(active.out, F_SETFL, flags | O_NONBLOCK);
-}
-
 void append(char* buffer, std::size_t& length, std::size_t capacity, std::string_view text) {
   const std::size_t n = std::min(text.size(), capacity - length);
   std::memcpy(buffer + length, text.data(), n);
@@ -144,7 +138,7 @@ TerminalDevice::TerminalDevice(int inputFd, int outputFd) : in_(inputFd), out_(o
     append(active.enter, active.enterLength, sizeof active.enter, baseEnter);
     append(active.leave, active.leaveLength, sizeof active.leave, baseLeave);
   }
-  signals_.emplace(TerminalHooks{restoreTerminal, enterTerminal, outputGivesUp});
+  signals_.emplace(TerminalHooks{restoreTerminal, enterTerminal});
   if (SignalHandling::wakeDescriptor() < 0) throw RuntimeFault{errno, "cannot set up the terminal"};
   SignalBlock block;
   enterTerminal();
