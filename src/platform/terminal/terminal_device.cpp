@@ -258,10 +258,6 @@ bool TerminalDevice::size(int& columns, int& rows, int& pixelWidth, int& pixelHe
   return true;
 }
 
-int TerminalDevice::pendingSignal() {
-  return SignalHandling::pending();
-}
-
 bool TerminalDevice::takeResized() {
   return SignalHandling::takeResized();
 }

@@ -43,8 +43,6 @@ class TerminalDevice {
   // The size in cells and, where the terminal tells it, in pixels; false when unknown.
   bool size(int& columns, int& rows, int& pixelWidth, int& pixelHeight) const;
 
-  // The first terminating signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) since the start, or 0.
-  static int pendingSignal();
   // True once after each window size change or continue after a stop (everything to redraw).
   static bool takeResized();
 

@@ -132,9 +132,7 @@ void TerminalBackend::pumpInput(int timeoutMs) {
 }
 
 int TerminalBackend::endingCode() const {
-  // SIGINT is the break, as Ctrl-C typed at the keyboard is.
-  if (const int signal = TerminalDevice::pendingSignal())
-    return signal == SIGINT ? exitBreak : 128 + signal;
+  if (const int code = SignalHandling::endingCode()) return code;
   if (device_.inputClosed() || device_.lost()) return 128 + SIGHUP;
   return 0;
 }

@@ -170,8 +170,8 @@ GraphicsSize WindowBackend::graphicsSize() {
 // ---- Signals ------------------------------------------------------------------------------
 
 void WindowBackend::takeSignal() {
-  if (const int signal = SignalHandling::pending(); signal != 0 && signalCode_ == 0) {
-    signalCode_ = signal;
+  if (const int code = SignalHandling::endingCode(); code != 0 && signalEndCode_ == 0) {
+    signalEndCode_ = code;
     breakRequested_ = true;
   }
 }
@@ -182,7 +182,7 @@ void WindowBackend::endIfDisplayLost() {
 }
 
 int WindowBackend::breakCode() {
-  return signalCode_ == 0 || signalCode_ == SIGINT ? exitBreak : 128 + signalCode_;
+  return signalEndCode_ != 0 ? signalEndCode_ : exitBreak;
 }
 
 // ---- Backend ------------------------------------------------------------------------------
@@ -244,7 +244,7 @@ std::optional<KeyInput> WindowBackend::takeBreakKey() {
   if (!breakRequested_) return std::nullopt;
   breakRequested_ = false;
   // Only Ctrl-C, SIGINT and closing the window are the break key; other signals end the run.
-  if (signalCode_ != 0 && signalCode_ != SIGINT) throw ProgramEnd{breakCode(), {}};
+  if (signalEndCode_ != 0 && signalEndCode_ != exitBreak) throw ProgramEnd{breakCode(), {}};
   return KeyInput{KeyInput::Kind::breakKey, 0};
 }
 

@@ -161,7 +161,7 @@ class WindowBackend : public Backend {
 
   std::deque<KeyInput> keys_;
   bool breakRequested_ = false;
-  int signalCode_ = 0;  // the signal that asked for the end, 0 for the user's break
+  int signalEndCode_ = 0;  // the exit code a signal asked for, 0 for the user's break
   std::optional<SignalHandling> signals_;
 
   bool ownFullScreen_ = false;  // covering the screen without the window manager's help
