@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "maps/crosshair_cursor.h"
 #include "platform/colours.h"
 #include "screens/mouse_gateway.h"
 #include "values/rounding.h"
@@ -121,13 +122,7 @@ CrossHair showStartCursor(Platform& platform, const ProgramValues& values,
     moveMousePointer(platform.mouse, start->x, start->y);
     return crossHair;
   }
-  Surface& surface = platform.surface;
-  const int s = values.mapSide;
-  crossHair.columnImage = surface.getImage(start->x, 0, start->x, s);
-  crossHair.rowImage = surface.getImage(0, start->y, s, start->y);
-  surface.setColor(colour::brown);
-  surface.line(start->x, 0, start->x, s);
-  surface.line(0, start->y, s, start->y);
+  picking::CrossHairCursor{platform.surface, crossHair, values.mapSide, start->x, start->y}.putUp();
   return crossHair;
 }
 
