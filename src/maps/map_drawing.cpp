@@ -68,8 +68,7 @@ void drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
     surface.putPixel(m.x + 1, m.y + 1, colour::blue);
     const bool endPoint = m.ident == values.startIdent || m.ident == values.endIdent;
     surface.setColor(endPoint ? colour::red : colour::blue);
-    if (m.x > 5 && m.y > 5 && m.x < s - 5 && m.y < s - 15)
-      surface.outTextXY(m.x + 8, m.y + 2, m.ident.view());
+    if (labelFitsMap(m, s)) surface.outTextXY(m.x + 8, m.y + 2, m.ident.view());
   }
   if (!marks.empty()) {
     surface.setColor(colour::red);

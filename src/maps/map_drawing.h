@@ -12,6 +12,12 @@ namespace wayplan {
 void drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
              ProgramValues& values);
 
+// Whether the map writes a mark's label in its place: clear of the map's edges (and the scale
+// bar below). The first mark's label is written wherever it stands.
+inline bool labelFitsMap(const ScreenMark& mark, int mapSide) {
+  return mark.x > 5 && mark.y > 5 && mark.x < mapSide - 5 && mark.y < mapSide - 15;
+}
+
 // The map's frame, (0, 0)-(mapSide, mapSide) in the current drawing colour.
 void drawMapFrame(Surface& surface, int mapSide);
 

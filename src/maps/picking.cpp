@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "maps/id_entry.h"
+#include "maps/map_drawing.h"
 #include "maps/map_picking.h"
 #include "screens/mouse_gateway.h"
 #include "screens/text_screens.h"
@@ -268,9 +269,7 @@ void MapPicking::makeCurrent(const ScreenMark* mark) {
   CurrentMark shown;
   shown.x = mark->x;
   shown.y = mark->y;
-  const bool labelled = mark == &marks_.front() ||
-                        (mark->x > 5 && mark->y > 5 && mark->x < side_ - 5 && mark->y < side_ - 15);
-  if (labelled) {
+  if (mark == &marks_.front() || labelFitsMap(*mark, side_)) {
     std::string_view label = mark->ident.view();
     shown.labelLeft = mark->x + 8 - surface_.textWidth(label) / 2;
     shown.labelTop = mark->y + 2;
