@@ -13,7 +13,7 @@ std::int16_t coordinate(const ScreenMark& mark, MarkAxis axis) {
 std::vector<MarkLine> linesOf(const ScreenMarkList& marks, MarkAxis axis) {
   std::vector<MarkLine> lines;
   lines.reserve(marks.size());
-  for (const ScreenMark& mark : marks) lines.push_back({coordinate(mark, axis), mark.ident, &mark});
+  for (const ScreenMark& mark : marks) lines.push_back({coordinate(mark, axis), &mark});
   // A stable sort keeps list order within one position, so the first entry is the first mark.
   std::stable_sort(lines.begin(), lines.end(),
                    [](const MarkLine& a, const MarkLine& b) { return a.position < b.position; });
@@ -53,7 +53,7 @@ std::optional<MarkLine> walkToMarkLine(const ScreenMarkList& marks, MarkAxis axi
   for (int tried = 0; tried < 65536; ++tried) {
     position = static_cast<std::int16_t>(position + direction);
     for (const ScreenMark& mark : marks)
-      if (coordinate(mark, axis) == position) return MarkLine{position, mark.ident, &mark};
+      if (coordinate(mark, axis) == position) return MarkLine{position, &mark};
   }
   return std::nullopt;
 }

@@ -14,7 +14,6 @@ enum class MarkAxis { column, row };
 // on it and its ident.
 struct MarkLine {
   std::int16_t position = 0;
-  Ident ident;
   const ScreenMark* mark = nullptr;
 };
 

@@ -206,7 +206,7 @@ TEST(CrossHairIndex, FindsWhatThePlainWalkFinds) {
             const auto actual = index.step(axis, from, direction);
             ASSERT_TRUE(expected && actual);
             ASSERT_EQ(actual->position, expected->position) << from << " " << direction;
-            ASSERT_EQ(actual->ident, expected->ident) << from << " " << direction;
+            ASSERT_EQ(actual->mark->ident, expected->mark->ident) << from << " " << direction;
           }
     }
   }
