@@ -97,6 +97,10 @@ class RecordingOverlay : public Overlay {
     log.push_back("entry [" + std::string(text) + "]");
   }
   void closeEntry() override { log.push_back("close"); }
+  void showMarks(const std::vector<CurrentMark>&) override {}
+  void showPicked(const std::vector<CurrentMark>&) override {}
+  void showRouteStrip(const RouteStrip&) override {}
+  void clearRouteStrip() override {}
 };
 
 constexpr std::int16_t side = 479;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/colours.h"
+#include "platform/overlay.h"
 
 namespace wayplan {
 
@@ -79,8 +80,13 @@ struct OverlayState {
   int markX = 0, markY = 0;
   std::string label;
   int labelLeft = 0, labelTop = 0;
+  bool markOffMap = false;
   bool entryOpen = false;
   std::string entryText;
+  std::vector<CurrentMark> marks;
+  std::vector<CurrentMark> picked;
+  bool stripShown = false;
+  RouteStrip strip;
   std::uint64_t version = 0;
 };
 

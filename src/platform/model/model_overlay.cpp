@@ -10,6 +10,7 @@ void ModelOverlay::showCurrentMark(const CurrentMark& mark) {
   o.label = mark.label;
   o.labelLeft = mark.labelLeft;
   o.labelTop = mark.labelTop;
+  o.markOffMap = mark.offMap;
   changed();
 }
 
@@ -29,6 +30,32 @@ void ModelOverlay::closeEntry() {
   if (!machine_.overlay.entryOpen) return;
   machine_.overlay.entryOpen = false;
   machine_.overlay.entryText.clear();
+  changed();
+}
+
+void ModelOverlay::showMarks(const std::vector<CurrentMark>& marks) {
+  if (machine_.overlay.marks == marks) return;
+  machine_.overlay.marks = marks;
+  changed();
+}
+
+void ModelOverlay::showPicked(const std::vector<CurrentMark>& picked) {
+  if (machine_.overlay.picked == picked) return;
+  machine_.overlay.picked = picked;
+  changed();
+}
+
+void ModelOverlay::showRouteStrip(const RouteStrip& strip) {
+  if (machine_.overlay.stripShown && machine_.overlay.strip == strip) return;
+  machine_.overlay.stripShown = true;
+  machine_.overlay.strip = strip;
+  changed();
+}
+
+void ModelOverlay::clearRouteStrip() {
+  if (!machine_.overlay.stripShown) return;
+  machine_.overlay.stripShown = false;
+  machine_.overlay.strip = {};
   changed();
 }
 

@@ -13,6 +13,10 @@ class ModelOverlay : public Overlay {
   void clearCurrentMark() override;
   void showEntry(std::string_view text) override;
   void closeEntry() override;
+  void showMarks(const std::vector<CurrentMark>& marks) override;
+  void showPicked(const std::vector<CurrentMark>& picked) override;
+  void showRouteStrip(const RouteStrip& strip) override;
+  void clearRouteStrip() override;
 
  private:
   void changed();
