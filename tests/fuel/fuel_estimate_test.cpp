@@ -41,7 +41,7 @@ struct Outcome {
 
 Outcome runEstimate(const TempDir& dir, const std::string& script,
                     const std::vector<RoutePoint>& points, std::int32_t total) {
-  ScriptRun run(script);
+  ScriptRun run(dir, script);
   run.platform().console.setWindow(1, 1, 80, 25);
   const WaypointList route = testing::makeRoute(run.platform().store, points);
   fuelEstimate(run.platform(), route, total);
@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FuelEstimate, PromptsStandWhereTheyAreAnsweredAgain) {
   TempDir dir;
-  ScriptRun run("line 73\nline\ntype 5000\ndump payload\nkey <Enter>\nline 7:5\nline\nkey x\n");
+  ScriptRun run(dir,
+                "line 73\nline\ntype 5000\ndump payload\nkey <Enter>\nline 7:5\nline\nkey x\n");
   run.platform().console.setWindow(1, 1, 80, 25);
   const WaypointList route = testing::makeRoute(run.platform().store, sanFrancisco);
   fuelEstimate(run.platform(), route, sanFranciscoTotal);
@@ -157,9 +158,9 @@ TEST(FuelEstimate, PromptsStandWhereTheyAreAnsweredAgain) {
 
 TEST(FuelEstimate, SeveralLevelsWithPageUpAndPageDown) {
   TempDir dir;
-  ScriptRun run(
-      "key a\nkey b\nline 747\nline 120000\nline 6:45\nline 245\n"
-      "key <PgUp>\nkey <PgDn>\nkey <PgDn>\ndump estimate\nkey <Enter>\n");
+  ScriptRun run(dir,
+                "key a\nkey b\nline 747\nline 120000\nline 6:45\nline 245\n"
+                "key <PgUp>\nkey <PgDn>\nkey <PgDn>\ndump estimate\nkey <Enter>\n");
   const WaypointList route = testing::makeRoute(run.platform().store, sanFrancisco);
   const IlsList ils = testing::makeIls(
       run.platform().store, {testing::ils("ICOV ", 109.55, 281.0, 3.0, 'Y', 12662, 21118)});
@@ -243,7 +244,7 @@ TEST(FuelEstimate, RouteAsLongAsTheMinimumIsTooShort) {
     dir.write("wayplan.log", before);
     const std::string script = std::string("line\nline\nline\nline ") + c.level + "\n" +
                                (c.tooShortScreen ? "" : "line 100\nkey <Enter>\n");
-    ScriptRun run(script);
+    ScriptRun run(dir, script);
     run.platform().console.setWindow(1, 1, 80, 25);
     const WaypointList route = testing::makeRoute(run.platform().store, portland);
     fuelEstimate(run.platform(), route, c.total);
@@ -288,7 +289,7 @@ class PauseCapture : public Console {
 
 TEST(FuelEstimate, WarningScreens) {
   TempDir dir;
-  ScriptRun run("line\nline\nline\nline 240\nline 100\n");
+  ScriptRun run(dir, "line\nline\nline\nline 240\nline 100\n");
   PauseCapture console(run.platform().console, run.machine());
   Platform& platform = run.platform();
   Platform captured{console,        platform.surface, platform.mouse, platform.files,
@@ -322,9 +323,9 @@ TEST(FuelEstimate, FullDiskKeepsTheLog) {
   TempDir dir;
   const std::string before = "earlier runs\r\n";
   dir.write("wayplan.log", before);
-  PosixFiles disk;
+  PosixFiles disk(dir.path().string());
   testing::FullDiskFiles full(disk, 600);
-  ScriptRun run("line\nline\nline\nline\nkey <Enter>\n", &full);
+  ScriptRun run(dir, "line\nline\nline\nline\nkey <Enter>\n", &full);
   run.platform().console.setWindow(1, 1, 80, 25);
   const WaypointList route = testing::makeRoute(run.platform().store, sanFrancisco);
   try {

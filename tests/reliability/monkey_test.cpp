@@ -317,9 +317,9 @@ TEST(Monkey, RandomSessionsOnTheDemoWorldEndAsDocumented) {
     if (trace) std::fprintf(stderr, "monkey: seed %u\n", seed);
     watchdog.starting(seed);
 
-    PosixFiles disk;
+    PosixFiles disk(dir.path().string());
     testing::FaultyFiles files(disk);
-    ScriptRun run(script, &files);
+    ScriptRun run(dir, script, &files);
     const RunResult result = run.run();
     ++exitCodes[result.exitCode];
     const std::string before = log;

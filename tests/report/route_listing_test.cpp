@@ -66,7 +66,7 @@ struct Listing {
 Listing runListing(const TempDir& dir, const std::string& script,
                    const std::vector<RoutePoint>& points, const std::vector<IlsStation>& stations,
                    std::int32_t total) {
-  ScriptRun run(script);
+  ScriptRun run(dir, script);
   const WaypointList route = testing::makeRoute(run.platform().store, points);
   const IlsList ils = testing::makeIls(run.platform().store, stations);
   writeRouteListing(run.platform(), ils, route, total);
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListingPauses,
 
 TEST(RouteListing, SpecialKeyAtAPauseIsOneKeyRead) {
   TempDir dir;
-  ScriptRun run("key <PgDn>\nkey b\n");
+  ScriptRun run(dir, "key <PgDn>\nkey b\n");
   const WaypointList route = testing::makeRoute(run.platform().store, testing::directRoute());
   const IlsList ils = testing::makeIls(run.platform().store, {});
   writeRouteListing(run.platform(), ils, route, 119);
@@ -186,7 +186,7 @@ TEST(RouteListing, SpecialKeyAtAPauseIsOneKeyRead) {
 TEST(RouteListing, BreakAtAPauseKeepsWhatWasWritten) {
   TempDir dir;
   {
-    ScriptRun run("key <Break>\n");
+    ScriptRun run(dir, "key <Break>\n");
     const WaypointList route = testing::makeRoute(run.platform().store, longRoute());
     const IlsList ils = testing::makeIls(run.platform().store, sfoStations());
     try {
@@ -233,10 +233,10 @@ TEST_P(ListingFileFault, EndsWithTheFaultAndKeepsTheLog) {
   const std::string oldListing = "the listing a user saved\r\n";
   dir.write("wayplan.log", oldLog);
   dir.write("wayplan.lst", oldListing);
-  PosixFiles disk;
+  PosixFiles disk(dir.path().string());
   testing::FullDiskFiles full(disk, c.room);
   testing::ReadOnlyFiles readOnly(disk, "wayplan.log");
-  ScriptRun run("key a\nkey b\nkey c\n", c.fullDisk ? static_cast<Files*>(&full) : &readOnly);
+  ScriptRun run(dir, "key a\nkey b\nkey c\n", c.fullDisk ? static_cast<Files*>(&full) : &readOnly);
   const WaypointList route = testing::makeRoute(run.platform().store, longRoute());
   const IlsList ils = testing::makeIls(run.platform().store, sfoStations());
   try {
@@ -269,7 +269,7 @@ TEST(RouteListing, ReadOnlyLogFileOnDisk) {
   ::chmod((dir.path() / "wayplan.log").c_str(), 0444);
   if (::access((dir.path() / "wayplan.log").c_str(), W_OK) == 0)
     GTEST_SKIP() << "this user may write read-only files";
-  ScriptRun run("key a\nkey b\n");
+  ScriptRun run(dir, "key a\nkey b\n");
   const WaypointList route = testing::makeRoute(run.platform().store, testing::directRoute());
   const IlsList ils = testing::makeIls(run.platform().store, {});
   try {
@@ -316,13 +316,13 @@ TEST_P(DemoRunFileFault, EndsWithTheRunTimeReport) {
   const std::string oldListing = "the listing a user saved\r\n";
   dir.write("wayplan.log", oldLog);
   dir.write("wayplan.lst", oldListing);
-  PosixFiles disk;
+  PosixFiles disk(dir.path().string());
   testing::FaultyFiles files(disk);
   if (c.readOnlyLog)
     files.failWrite("wayplan.log", EACCES);
   else
     files.limitDisk(c.room);
-  ScriptRun run(demoScript(), &files);
+  ScriptRun run(dir, demoScript(), &files);
   const RunResult result = run.run();
   EXPECT_EQ(result.exitCode, c.code);
   EXPECT_EQ(result.note.rfind("wayplan: run-time error " + std::to_string(c.code) + ": ", 0), 0u)

@@ -53,7 +53,7 @@ TEST(Stops, EachShowsItsTextRingsAndEnds) {
     TempDir dir;
     if (c.config) dir.write("wayplan.cfg", c.config);
     if (c.airports) dir.write("airports.txt", c.airports);
-    ScriptRun run(c.script, nullptr, c.storeBudget);
+    ScriptRun run(dir, c.script, nullptr, c.storeBudget);
     const RunResult result = run.run();
     EXPECT_EQ(result.exitCode, c.exitCode) << result.note;
     EXPECT_EQ(stripped(testing::screenRows(run.machine())[c.screenRow - 1])
@@ -96,7 +96,7 @@ TEST(Stops, NoMemoryForTheNavaidsOfTheScan) {
   RecordStore probe;
   WaypointList one = makeRecordList<Waypoint>(probe);
   appendRecord(one, Waypoint{});
-  ScriptRun run("line aaa\nline fff\n", nullptr, 8 * probe.usedBytes());
+  ScriptRun run(dir, "line aaa\nline fff\n", nullptr, 8 * probe.usedBytes());
   const RunResult result = run.run();
   EXPECT_EQ(result.exitCode, 0) << result.note;
   EXPECT_EQ(testing::screenRows(run.machine())[9].substr(7, 64),
@@ -107,7 +107,7 @@ TEST(Stops, NoMemoryForTheNavaidsOfTheScan) {
 TEST(Stops, GraphicsRegistrationRefusalEndsWithExitCode1) {
   TempDir dir;
   ModelSurface::FontRefusal refusal;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   const RunResult result = run.run();
   EXPECT_EQ(result.exitCode, 1);
   const std::string row = testing::screenRows(run.machine())[5];
@@ -117,7 +117,7 @@ TEST(Stops, GraphicsRegistrationRefusalEndsWithExitCode1) {
 
 TEST(Stops, NoRouteFoundWhileAMapIsShownIsSeenInTextMode) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   Platform& platform = run.platform();
   showTitleBox(platform.console);
   platform.surface.enterGraphics();
@@ -129,7 +129,7 @@ TEST(Stops, NoRouteFoundWhileAMapIsShownIsSeenInTextMode) {
 
 TEST(Stops, WithoutAMouseTheResetIsTheOnlyMouseCall) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   run.run();
   EXPECT_EQ(run.machine().mouse.calls, 1u);
 }
