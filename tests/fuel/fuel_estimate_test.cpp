@@ -19,8 +19,7 @@ using testing::ScriptRun;
 using testing::splitCrlf;
 using testing::TempDir;
 
-// Aldmoor (429 ft) to Becksund (30 ft), testing::aldmoorToBecksund(): 96 nm at least at level
-// 100, 169 at level 240.
+// Aldmoor (429 ft) to Becksund (30 ft) direct: 96 nm at least at level 100, 169 at level 240.
 using testing::aldmoorToBecksund;
 
 // Aldmoor to Covehaven over four navaids, 612 nm.
