@@ -36,6 +36,15 @@ void writeCentred(Console& console, int row, std::string_view text) {
   console.write(text);
 }
 
+void showKeyBar(Console& console, int row, int width, std::string_view text) {
+  console.setTextColor(colour::black);
+  console.setTextBackground(colour::lightGrey);
+  console.gotoXY(1, row);
+  console.write(std::string(static_cast<std::size_t>(width), ' '));
+  console.gotoXY(5, row);
+  console.write(text);
+}
+
 void showTitleBox(Console& console) {
   console.clearWindow();
   console.setTextColor(colour::yellow);
