@@ -114,6 +114,8 @@ class RecordingOverlay : public Overlay {
   }
   void showRouteStrip(const RouteStrip&) override {}
   void clearRouteStrip() override {}
+  void showPromptHint(std::string_view) override {}
+  void clearPromptHint() override {}
 };
 
 constexpr std::int16_t side = 479;
