@@ -58,24 +58,27 @@ void drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
   values.endIdent = marks.empty() ? Ident() : marks.back().ident;
   dropRepeatedEnds(marks, values.startIdent, values.endIdent);
 
-  surface.setViewport(0, 0, s, s, true);
-  surface.setTextStyle(mapCharSize);
-  surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
-  for (const ScreenMark& m : marks) {
-    surface.putPixel(m.x, m.y, colour::blue);
-    surface.putPixel(m.x, m.y + 1, colour::blue);
-    surface.putPixel(m.x + 1, m.y, colour::blue);
-    surface.putPixel(m.x + 1, m.y + 1, colour::blue);
-    const bool endPoint = m.ident == values.startIdent || m.ident == values.endIdent;
-    surface.setColor(endPoint ? colour::red : colour::blue);
-    if (labelFitsMap(m, s)) surface.outTextXY(m.x + 8, m.y + 2, m.ident.view());
-  }
-  if (!marks.empty()) {
-    surface.setColor(colour::red);
-    surface.outTextXY(marks.front().x + 8, marks.front().y + 2, marks.front().ident.view());
+  {
+    const ViewportScope map(surface, 0, 0, s, s);  // marks and labels stay inside the map
+    surface.setTextStyle(mapCharSize);
+    surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
+    for (const ScreenMark& m : marks) {
+      surface.putPixel(m.x, m.y, colour::blue);
+      surface.putPixel(m.x, m.y + 1, colour::blue);
+      surface.putPixel(m.x + 1, m.y, colour::blue);
+      surface.putPixel(m.x + 1, m.y + 1, colour::blue);
+      const bool endPoint = m.ident == values.startIdent || m.ident == values.endIdent;
+      surface.setColor(endPoint ? colour::red : colour::blue);
+      if (labelFitsMap(m, s)) surface.outTextXY(m.x + 8, m.y + 2, m.ident.view());
+    }
+    if (!marks.empty()) {
+      surface.setColor(colour::red);
+      surface.outTextXY(marks.front().x + 8, marks.front().y + 2, marks.front().ident.view());
+    }
   }
   surface.setColor(colour::blue);
 
+  // The map screen, the map and the panel beside it, as the phases after the drawing use it.
   surface.setViewport(0, 0, maxX, s, true);
   surface.line(s - 120, s - 10, s - 20, s - 10);
   surface.line(s - 120, s - 12, s - 120, s - 8);
@@ -92,12 +95,12 @@ void drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
   const std::string freeText = std::to_string(platform.store.freeBytes());
   surface.outTextXY(s + 15, s - 110, freeText + " Bytes free");
 
-  surface.setViewport(s - 115, s - 22, s - 15, s - 12, true);
-  surface.clearViewport();
-  surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::bottom);
-  surface.outTextXY(45, 8, nmText + " nm");
-
-  surface.setViewport(0, 0, maxX, s, true);
+  {
+    const ViewportScope scaleBox(surface, s - 115, s - 22, s - 15, s - 12);
+    surface.clearViewport();
+    surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::bottom);
+    surface.outTextXY(45, 8, nmText + " nm");
+  }
   surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
 }
 

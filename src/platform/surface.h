@@ -14,6 +14,14 @@ struct Image {
   std::vector<std::uint8_t> pixels;  // row by row
 };
 
+// A viewport as setViewport takes it: its corners in screen coordinates and whether drawing is
+// clipped to it.
+struct Viewport {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool clip = true;
+  friend bool operator==(const Viewport&, const Viewport&) = default;
+};
+
 enum class HorizontalJustify { left, centre };
 enum class VerticalJustify { bottom, top };
 
@@ -50,6 +58,9 @@ class Surface {
   // the origin of every coordinate, and `clip` says whether drawing is clipped to it. A viewport
   // with x2 < x1 or y2 < y1 is empty: with clipping on nothing is drawn.
   virtual void setViewport(int x1, int y1, int x2, int y2, bool clip) = 0;
+  // The viewport last set, as it was given: the whole screen with clipping on after
+  // enterGraphics, and (0, 0)-(639, 479) before the first.
+  virtual Viewport viewport() const = 0;
   // Fills the viewport (within the screen) with the background colour, clipping on or off.
   virtual void clearViewport() = 0;
   // The background is palette entry 0: in graphics mode every pixel showing the old background
@@ -92,6 +103,25 @@ class Surface {
   virtual std::uint32_t imageSize(int x1, int y1, int x2, int y2) const = 0;
   virtual Image getImage(int x1, int y1, int x2, int y2) const = 0;
   virtual void putImage(int x, int y, const Image& image) = 0;
+};
+
+// One block of drawing in a viewport of its own: sets it, and puts back the viewport it found when
+// the block ends, however it ends, so no drawing leaves another viewport behind.
+class ViewportScope {
+ public:
+  ViewportScope(Surface& surface, int x1, int y1, int x2, int y2, bool clip = true)
+      : surface_(surface), saved_(surface.viewport()) {
+    surface_.setViewport(x1, y1, x2, y2, clip);
+  }
+  ~ViewportScope() {
+    surface_.setViewport(saved_.x1, saved_.y1, saved_.x2, saved_.y2, saved_.clip);
+  }
+  ViewportScope(const ViewportScope&) = delete;
+  ViewportScope& operator=(const ViewportScope&) = delete;
+
+ private:
+  Surface& surface_;
+  Viewport saved_;
 };
 
 }  // namespace wayplan

@@ -262,7 +262,7 @@ TEST(DrawMap, LeavesTheStateTheFrameAndPanelsBuildOn) {
   screen.add("A", 100, 100);
   screen.add("B", 200, 200);
   drawMap(screen.platform, exampleArea, screen.marks, screen.values);
-  EXPECT_EQ(screen.surface.viewport,
+  EXPECT_EQ(screen.surface.current,
             (RecordingSurface::Viewport{0, 0, screen.surface.maxX(), screen.s(), true}));
   EXPECT_EQ(screen.surface.horizontal, HorizontalJustify::centre);
   EXPECT_EQ(screen.surface.vertical, VerticalJustify::top);

@@ -47,7 +47,11 @@ class RecordingSurface : public Surface {
   bool inGraphics() const override { return true; }
   int maxX() const override { return 639; }
   int maxY() const override { return 479; }
-  void setViewport(int, int, int x2, int, bool) override { viewportRight = x2; }
+  void setViewport(int x1, int y1, int x2, int y2, bool clip) override {
+    viewport_ = {x1, y1, x2, y2, clip};
+    viewportRight = x2;
+  }
+  Viewport viewport() const override { return viewport_; }
   void clearViewport() override {}
   void setBackgroundColor(int) override {}
   void setColor(int color) override { color_ = color; }
@@ -82,6 +86,7 @@ class RecordingSurface : public Surface {
  private:
   const Machine& machine_;
   int color_ = 15;
+  Viewport viewport_{0, 0, 639, 479, true};
 };
 
 // Records what picking reports over the map.

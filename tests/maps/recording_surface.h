@@ -11,11 +11,7 @@ namespace wayplan::testing {
 // written in, so label and panel rules can be checked without depending on glyph shapes.
 class RecordingSurface : public Surface {
  public:
-  struct Viewport {
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    bool clip = false;
-    friend bool operator==(const Viewport&, const Viewport&) = default;
-  };
+  using Viewport = wayplan::Viewport;
   struct Text {
     int x = 0, y = 0;
     std::string text;
@@ -30,7 +26,7 @@ class RecordingSurface : public Surface {
 
   std::vector<Text> texts;
   std::vector<Viewport> clears;  // the viewport of every clearViewport
-  Viewport viewport;
+  Viewport current;
   int background = -1;
   int charSize = 0;
   HorizontalJustify horizontal = HorizontalJustify::left;
@@ -41,18 +37,19 @@ class RecordingSurface : public Surface {
   std::string errorText(int result) const override { return inner_.errorText(result); }
   void enterGraphics() override {
     inner_.enterGraphics();
-    viewport = {0, 0, maxX(), maxY(), true};
+    current = {0, 0, maxX(), maxY(), true};
   }
   void leaveGraphics() override { inner_.leaveGraphics(); }
   bool inGraphics() const override { return inner_.inGraphics(); }
   int maxX() const override { return inner_.maxX(); }
   int maxY() const override { return inner_.maxY(); }
   void setViewport(int x1, int y1, int x2, int y2, bool clip) override {
-    viewport = {x1, y1, x2, y2, clip};
+    current = {x1, y1, x2, y2, clip};
     inner_.setViewport(x1, y1, x2, y2, clip);
   }
+  Viewport viewport() const override { return current; }
   void clearViewport() override {
-    clears.push_back(viewport);
+    clears.push_back(current);
     inner_.clearViewport();
   }
   void setBackgroundColor(int color) override {
@@ -76,7 +73,7 @@ class RecordingSurface : public Surface {
     inner_.setTextJustify(h, v);
   }
   void outTextXY(int x, int y, std::string_view text) override {
-    texts.push_back({x, y, std::string(text), color(), charSize, horizontal, vertical, viewport});
+    texts.push_back({x, y, std::string(text), color(), charSize, horizontal, vertical, current});
     inner_.outTextXY(x, y, text);
   }
   int textWidth(std::string_view text) const override { return inner_.textWidth(text); }

@@ -10,6 +10,7 @@
 
 #include "platform/model/model_surface.h"
 #include "platform/model/stroked_font.h"
+#include "platform/program_end.h"
 #include "platform/scripted/scripted_backend.h"
 #include "support/harness.h"
 
@@ -359,6 +360,39 @@ TEST(SurfaceViewport, CoordinatesAreRelativeToTheViewport) {
   EXPECT_EQ(screen.surface.getPixel(0, 0), 4);
   EXPECT_EQ(screen.surface.getPixel(-100, -50), 0);
   EXPECT_EQ(screen.surface.getPixel(-101, 0), 0);  // off the screen
+}
+
+// The viewport is read back as it was given, and a scope puts back the one it found: after
+// nested scopes, and after a block left by an exception, drawing lands where it did before.
+TEST(SurfaceViewport, AScopePutsBackTheViewportItFound) {
+  Screen screen;
+  Surface& surface = screen.surface;
+  EXPECT_EQ(surface.viewport(), (Viewport{0, 0, 639, 479, true})) << "after enterGraphics";
+  surface.setViewport(300, 200, 250, 100, false);  // empty and unclipped: kept as given
+  EXPECT_EQ(surface.viewport(), (Viewport{300, 200, 250, 100, false}));
+  surface.setViewport(100, 50, 200, 150, false);
+  {
+    ViewportScope outer(surface, 10, 20, 30, 40);
+    EXPECT_EQ(surface.viewport(), (Viewport{10, 20, 30, 40, true}));
+    {
+      ViewportScope inner(surface, 5, 5, 6, 6, false);
+      surface.putPixel(0, 0, 2);
+    }
+    EXPECT_EQ(surface.viewport(), (Viewport{10, 20, 30, 40, true}));
+    surface.putPixel(0, 0, 4);
+    surface.putPixel(100, 0, 4);  // clipped by the scope's viewport
+  }
+  try {
+    ViewportScope left(surface, 400, 400, 500, 500);
+    throw ProgramEnd{255, {}};
+  } catch (const ProgramEnd&) {
+  }
+  EXPECT_EQ(surface.viewport(), (Viewport{100, 50, 200, 150, false}));
+  surface.putPixel(0, 0, 6);
+  EXPECT_EQ(screen.machine.raster.at(5, 5), 2);
+  EXPECT_EQ(screen.machine.raster.at(10, 20), 4);
+  EXPECT_EQ(screen.machine.raster.at(110, 20), 0);
+  EXPECT_EQ(screen.machine.raster.at(100, 50), 6);
 }
 
 TEST(SurfaceViewport, ClearFillsOnlyTheViewportWithTheBackground) {

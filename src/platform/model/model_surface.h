@@ -44,6 +44,9 @@ class ModelSurface : public Surface {
   int maxY() const override { return machine_.raster.height - 1; }
 
   void setViewport(int x1, int y1, int x2, int y2, bool clip) override;
+  Viewport viewport() const override {
+    return {viewLeft_, viewTop_, viewRight_, viewBottom_, clipping_};
+  }
   void clearViewport() override;
   void setBackgroundColor(int color) override;
   void setColor(int color) override;
