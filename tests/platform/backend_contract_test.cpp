@@ -68,6 +68,8 @@ class ScriptedSide {
   static constexpr const char* name = "scripted";
   // A script's break is read as a key; nothing reaches the back end outside a key read.
   static constexpr bool breaksOutsideKeyReads = false;
+  // The script is written before the back end starts.
+  static constexpr bool typedBeforeTheStart = true;
 
   void type(Typed key) {
     static const char* const lines[] = {"key a", "key b", "key <Right>", "key <Break>"};
@@ -96,6 +98,7 @@ class TerminalSide {
  public:
   static constexpr const char* name = "terminal";
   static constexpr bool breaksOutsideKeyReads = true;
+  static constexpr bool typedBeforeTheStart = false;
 
   TerminalSide() {
     winsize size{};
@@ -107,7 +110,7 @@ class TerminalSide {
       char buffer[65536];
       while (reading_) {
         pollfd ready{master_, POLLIN, 0};
-        if (poll(&ready, 1, 20) > 0) static_cast<void>(read(master_, buffer, sizeof buffer));
+        if (poll(&ready, 1, 20) > 0 && read(master_, buffer, sizeof buffer) < 0) continue;
       }
     });
     TerminalOptions options;
@@ -163,6 +166,7 @@ class WindowSide {
  public:
   static constexpr const char* name = "window";
   static constexpr bool breaksOutsideKeyReads = true;
+  static constexpr bool typedBeforeTheStart = false;
 
   WindowSide() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -338,11 +342,15 @@ TYPED_TEST(BackendContract, BreakDuringOutputIsPendingExactlyOnce) {
   }
 }
 
-// A pointer move that came before the poll is in machine.mouse when pollMouse returns.
+// A pointer move made after the mouse reset and before the poll is in machine.mouse when
+// pollMouse returns.
 TYPED_TEST(BackendContract, PollMouseAppliesThePendingMove) {
-  const auto [x, y] = this->side.movePointer();
+  std::pair<int, int> at;
+  if constexpr (TypeParam::typedBeforeTheStart) at = this->side.movePointer();
   Backend& backend = this->side.backend();
   enterMaps(this->machine, backend);
+  if constexpr (!TypeParam::typedBeforeTheStart) at = this->side.movePointer();
+  const auto [x, y] = at;
   const std::uint64_t before = this->machine.mouse.version;
   backend.pollMouse(this->machine);
   EXPECT_GT(this->machine.mouse.version, before);
