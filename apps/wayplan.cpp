@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int exitInternalError = 70;
 // Terminals answer at once; only one that never answers costs the whole wait.
 constexpr int terminalProbeTimeoutMs = 500;
 
