@@ -23,7 +23,8 @@ enum class StopCause {
 // and the exit code out of them.
 struct ProgramEnd {
   ProgramEnd() = default;
-  explicit ProgramEnd(int endCode, std::string endNote = {}) : code(endCode), note(std::move(endNote)) {}
+  explicit ProgramEnd(int endCode, std::string endNote = {})
+      : code(endCode), note(std::move(endNote)) {}
   ProgramEnd(StopCause stopCause, std::string stopFile, std::string stopReason);
 
   int code = 0;

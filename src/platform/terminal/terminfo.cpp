@@ -111,7 +111,12 @@ std::optional<TerminfoEntry> findTerminfo(std::string_view term,
   const auto first = static_cast<unsigned char>(term[0]);
   for (const std::string& folder : folders)
     for (const std::string& letter : {std::string(1, term[0]), hexDigits(first)}) {
-      const std::string bytes = readSmallFile(folder + "/" + letter + "/" + std::string(term));
+      std::string path = folder;
+      path += '/';
+      path += letter;
+      path += '/';
+      path += term;
+      const std::string bytes = readSmallFile(path);
       if (auto entry = parseTerminfo(bytes)) return entry;
     }
   return std::nullopt;
