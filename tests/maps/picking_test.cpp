@@ -744,7 +744,7 @@ TEST(CompleteRoute, StopsWhenTheEndsFindNoMemory) {
     completeRoute(run.platform(), Ident("F"), Ident("D"), route);
     FAIL() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, exitNoMemory);
   }
   EXPECT_NE(testing::screenRows(run.machine())[9].find(memoryMessageNodes), std::string::npos);
 }
@@ -757,7 +757,7 @@ TEST(Picking, StopsWhenThePicksFindNoMemory) {
     run.pick();
     FAIL() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, exitNoMemory);
   }
   EXPECT_NE(testing::screenRows(run.run().machine())[9].find(memoryMessageNodes),
             std::string::npos);

@@ -790,7 +790,10 @@ struct Dumped {
   Raster shot;
 };
 
-std::vector<Dumped> runInWindow(const TempDir& dir, const std::string& script) {
+// `endCode`: the exit code the script's run ends with, when it is not the break of a script that
+// runs out.
+std::vector<Dumped> runInWindow(const TempDir& dir, const std::string& script,
+                                int endCode = exitNormal) {
   std::filesystem::create_directory(dir.path() / "window");
   const Script parsed = parseScript(script);
   std::vector<Dumped> dumps;
@@ -810,7 +813,7 @@ std::vector<Dumped> runInWindow(const TempDir& dir, const std::string& script) {
                   parsed.memory.value_or(RecordStore::classicBudget));
   const RunResult result = runProgram(session.platform());
   backend->finish(session.machine());
-  EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 255) << result.note;
+  EXPECT_TRUE(result.exitCode == endCode || result.exitCode == exitBreak) << result.note;
   return dumps;
 }
 
@@ -872,8 +875,8 @@ int expectWindowShowsTheModel(const TempDir& dir, const std::string& script,
 TEST_F(WindowDisplay, WholeProgramStopScreenMatchesTheModel) {
   TempDir dir;  // no wayplan.cfg: the missing-file stop, dumped after the program ended
   ScriptRun scripted(dir, "dump stop\n");
-  EXPECT_EQ(scripted.run().exitCode, 0);
-  const std::vector<Dumped> dumps = runInWindow(dir, "dump stop\n");
+  EXPECT_EQ(scripted.run().exitCode, exitMissingFile);
+  const std::vector<Dumped> dumps = runInWindow(dir, "dump stop\n", exitMissingFile);
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_EQ(textDump(dumps[0].machine.text), dir.read("stop.txt"));
   EXPECT_EQ(testing::pixelDifference(textPicture(dumps[0].machine.text), dumps[0].shot), "");

@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "data/scenery_bytes.h"
 #include "host/posix_files.h"
@@ -85,8 +86,8 @@ struct FaultCase {
   const char* name;
   std::function<void(Stage&)> arrange;
   int exitCode;
-  const char* shows;  // on the last screen, or in the run-time report when the exit code is an
-                      // error number
+  const char* shows;  // on the last screen, or the start of the line on standard error when it
+                      // starts with "wayplan: "
   LogAfter log;
   bool keepListing = true;
 };
@@ -142,7 +143,7 @@ const FaultCase faultCases[] = {
          if (name == "scenery.bgl") fs::remove(work / "second.bgl");
        };
      },
-     0, fileNotFound, LogAfter::unchanged},
+     exitMissingFile, fileNotFound, LogAfter::unchanged},
     {"SceneryDeletedWhileRead",
      [](Stage& s) {
        s.write("scenery.bgl", largeScenery(3'000'000));
@@ -156,19 +157,19 @@ const FaultCase faultCases[] = {
        fs::remove(s.work / "scenery.bgl");
        fs::create_directory(s.work / "scenery.bgl");
      },
-     0, fileNotFound, LogAfter::unchanged},
+     exitMissingFile, fileNotFound, LogAfter::unchanged},
     {"AirportListIsADirectory",
      [](Stage& s) {
        fs::remove(s.work / "airports.txt");
        fs::create_directory(s.work / "airports.txt");
      },
-     0, fileNotFound, LogAfter::unchanged},
+     exitMissingFile, fileNotFound, LogAfter::unchanged},
     {"ConfigurationIsADirectory",
      [](Stage& s) {
        fs::remove(s.work / "wayplan.cfg");
        fs::create_directory(s.work / "wayplan.cfg");
      },
-     0, "** Make sure that the file <wayplan.cfg> is in the current directory! **",
+     exitMissingFile, "** Make sure that the file <wayplan.cfg> is in the current directory! **",
      LogAfter::unchanged},
     {"LogIsADirectory",
      [](Stage& s) {
@@ -181,19 +182,19 @@ const FaultCase faultCases[] = {
        fs::remove(s.work / "scenery.bgl");
        ASSERT_EQ(::mkfifo((s.work / "scenery.bgl").c_str(), 0644), 0);
      },
-     0, fileNotFound, LogAfter::unchanged},
+     exitMissingFile, fileNotFound, LogAfter::unchanged},
     {"SceneryIsADeviceThatNeverEnds",
      [](Stage& s) {
        needDevice("/dev/zero");
        s.configure("/dev/zero\r\n\r\nairports.txt\r\n");
      },
-     0, fileNotFound, LogAfter::unchanged},
+     exitMissingFile, fileNotFound, LogAfter::unchanged},
     {"AirportListIsADeviceWithoutLineEnds",
      [](Stage& s) {
        needDevice("/dev/zero");
        s.configure("scenery.bgl\r\n\r\n/dev/zero\r\n");
      },
-     0, fileNotFound, LogAfter::unchanged},
+     exitMissingFile, fileNotFound, LogAfter::unchanged},
     {"ListingIsADirectory",
      [](Stage& s) {
        fs::remove(s.work / "wayplan.lst");
@@ -254,9 +255,10 @@ const FaultCase faultCases[] = {
      },
      0, "", LogAfter::grown},
     {"MalformedVeryLongAirportLine",
-     [](Stage& s) { s.write("airports.txt", std::string(1'000'000, 'K') + "\r\n"); }, 0,
-     "*** Format Error found in file airports.txt ! ***", LogAfter::unchanged},
-    {"EmptyConfiguration", [](Stage& s) { s.configure(""); }, 0, fileNotFound, LogAfter::unchanged},
+     [](Stage& s) { s.write("airports.txt", std::string(1'000'000, 'K') + "\r\n"); },
+     exitFormatError, "*** Format Error found in file airports.txt ! ***", LogAfter::unchanged},
+    {"EmptyConfiguration", [](Stage& s) { s.configure(""); }, exitMissingFile, fileNotFound,
+     LogAfter::unchanged},
     {"HugeConfiguration",
      [](Stage& s) {
        // Ten names are kept; the 200 000 after them name nothing and are never opened.
@@ -282,7 +284,7 @@ TEST_P(FileFault, EndsWithItsMessageAndKeepsTheLog) {
   const RunResult result = run.run();
 
   EXPECT_EQ(result.exitCode, c.exitCode) << result.note;
-  if (c.exitCode != 0) {
+  if (std::string_view(c.shows).starts_with("wayplan: ")) {
     EXPECT_EQ(result.note.rfind(c.shows, 0), 0u) << result.note;
   } else {
     EXPECT_NE(screenText(run).find(c.shows), std::string::npos) << screenText(run);
