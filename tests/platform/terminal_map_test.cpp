@@ -234,7 +234,8 @@ TEST_F(TextMapTest, DotsShowAsSymbolsWhereNoLabelCoversThem) {
   for (const Size& s : sizes) {
     const CellGrid grid = draw(s.columns, s.rows);
     const CellMap map{machine.raster, layout.surface};
-    const TermCell& dot = grid.at(map.column(4), map.row(240));
+    // (Inside the frame: at some sizes the dot's own column is the frame's.)
+    const TermCell& dot = grid.at(std::max(map.column(4), 1), map.row(240));
     EXPECT_EQ(dot.ch, U'\u2022') << s.name;
     EXPECT_EQ(dot.fg, 1) << s.name;
     EXPECT_EQ(dot.bg, 7) << s.name;
@@ -276,6 +277,92 @@ TEST_F(TextMapTest, FrameAndScaleBarLieInsideTheMapAndNothingStraysBelowThePanel
           EXPECT_EQ(ch, U' ') << s.name << " at " << c << ", " << r;
         }
       }
+  }
+}
+
+// The frame stays whole: `bottom` and `right` are its last row and column.
+::testing::AssertionResult frameWhole(const CellGrid& grid, int right, int bottom) {
+  for (int x = 1; x < right; ++x)
+    for (const int y : {0, bottom})
+      if (const char32_t ch = grid.at(x, y).ch;
+          ch != U'\u2500' && ch != U'\u253C' && ch != U'\u2502')
+        return ::testing::AssertionFailure()
+               << "cell " << x << ", " << y << " holds " << static_cast<unsigned>(ch);
+  for (int y = 1; y < bottom; ++y)
+    for (const int x : {0, right})
+      if (const char32_t ch = grid.at(x, y).ch;
+          ch != U'\u2502' && ch != U'\u253C' && ch != U'\u2500')
+        return ::testing::AssertionFailure()
+               << "cell " << x << ", " << y << " holds " << static_cast<unsigned>(ch);
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(TextMapTest, MarksJustInsideTheMapsEdgesKeepTheirDotsAndLabelsOffTheFrame) {
+  // The nearest the map puts a mark to each edge: columns 5 and S - 5, rows 5 and S - 15.
+  drawMarks({{"A6Z", 240, 6},
+             {"LFT", 6, 200},
+             {"RGT", side - 6, 300},
+             {"BOT", 150, side - 16},
+             {"TL", 5, 5, false},
+             {"BR", side - 5, side - 15, false}});
+  drawFrameAndScale();
+  for (const Size& s : sizes) {
+    const CellGrid grid = draw(s.columns, s.rows);
+    const CellMap map{machine.raster, layout.surface};
+    const int right = layout.mapColumns - 1, bottom = layout.mapRows - 1;
+    EXPECT_TRUE(frameWhole(grid, right, bottom)) << s.name;
+    for (const char* label : {"A6Z", "LFT", "RGT", "BOT"}) {
+      const auto places = find(grid, label);
+      ASSERT_EQ(places.size(), 1u) << s.name << ": " << label;
+      EXPECT_GT(places[0].second, 0) << s.name << ": " << label;
+      EXPECT_LT(places[0].second, bottom) << s.name << ": " << label;
+    }
+    // (A label covers its own dot.)
+    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{side - 5, side - 15}})
+      EXPECT_EQ(
+          grid.at(std::clamp(map.column(x), 1, right - 1), std::clamp(map.row(y), 1, bottom - 1))
+              .ch,
+          U'\u2022')
+          << s.name << ": the dot at " << x << ", " << y;
+  }
+}
+
+TEST_F(TextMapTest, TheScaleBarAndItsLengthStayWhenTheVerticalLineCrossesThem) {
+  // The bar runs from S - 120 to S - 20 with its length above it, centred on S - 70.
+  for (const int x : {side - 121, side - 120, side - 100, side - 70, side - 21, side - 20})
+    for (const Size& s : sizes) {
+      SetUp();
+      drawMarks({{"K1D", side - 110, side - 22}});
+      drawFrameAndScale();
+      crossHair(x, 200);
+      const CellGrid grid = draw(s.columns, s.rows);
+      const int right = layout.mapColumns - 1, bottom = layout.mapRows - 1;
+      EXPECT_TRUE(frameWhole(grid, right, bottom)) << s.name << ", line at " << x;
+      const auto scale = find(grid, "181 nm");
+      ASSERT_EQ(scale.size(), 1u) << s.name << ", line at " << x << "\n"
+                                  << rowText(grid, bottom - 1) << "\n"
+                                  << rowText(grid, bottom);
+      const int row = scale[0].second;
+      EXPECT_LT(row, bottom) << s.name << ", line at " << x;
+      // Each end a tick, or the line crossing it; the line may cross between them too.
+      int ends = 0;
+      for (int c = 1; c < right; ++c)
+        ends += grid.at(c, row).ch == U'\u251C' || grid.at(c, row).ch == U'\u2524' ||
+                grid.at(c, row).ch == U'\u253C';
+      EXPECT_TRUE(ends == 2 || ends == 3)
+          << s.name << ", line at " << x << ": " << rowText(grid, row);
+    }
+}
+
+TEST_F(TextMapTest, ALabelTheScaleBarsBoxClipsKeepsItsPlace) {
+  // A mark left of the bar whose label runs a pixel or two into the box the bar's length is
+  // written in: the box is cleared after the labels.
+  drawMarks({{"K1D", side - 127, side - 22}});
+  drawFrameAndScale();
+  for (const Size& s : sizes) {
+    const CellGrid grid = draw(s.columns, s.rows);
+    EXPECT_EQ(find(grid, "K1D").size(), 1u) << s.name;
+    EXPECT_EQ(find(grid, "181 nm").size(), 1u) << s.name;
   }
 }
 

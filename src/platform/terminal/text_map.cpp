@@ -148,6 +148,7 @@ TermCursor drawTextMap(const Raster& raster, const OverlayState& overlay,
       layout.mapRows < 3)
     return {};
   text_map::TextMap map(raster, layout, grid);
+  map.findCrossHair();
   map.clearOutsideTheMap();
   map.clearStrokesOfLabels();
   map.drawFrame();

@@ -32,9 +32,9 @@ struct ScaleBar {
 // The pixel columns and rows the lines of the cross-hair take.
 struct LinePixels {
   std::vector<int> xs, ys;
+  bool column(int px) const { return std::find(xs.begin(), xs.end(), px) != xs.end(); }
   bool operator()(int px, int py) const {
-    return std::find(xs.begin(), xs.end(), px) != xs.end() ||
-           std::find(ys.begin(), ys.end(), py) != ys.end();
+    return column(px) || std::find(ys.begin(), ys.end(), py) != ys.end();
   }
 };
 
@@ -42,6 +42,8 @@ class TextMap {
  public:
   TextMap(const Raster& raster, const TextMapLayout& layout, CellGrid& grid);
 
+  // Finds the lines of the cross-hair, which the steps after it look through.
+  void findCrossHair();
   void clearOutsideTheMap();
   void clearStrokesOfLabels();
   void drawFrame();
@@ -59,6 +61,13 @@ class TextMap {
     return column >= 0 && row >= 0 && column < layout_.mapColumns && row < layout_.mapRows &&
            column < grid_.width && row < grid_.height;
   }
+  bool insideFrame(int column, int row) const {
+    return column >= 1 && row >= 1 && column <= layout_.mapColumns - 2 &&
+           row <= layout_.mapRows - 2 && inMap(column, row);
+  }
+  // The cell of a navaid's dot at pixel (x, y), kept inside the frame.
+  int dotColumn(int x) const { return std::clamp(map_.column(x), 1, layout_.mapColumns - 2); }
+  int dotRow(int y) const { return std::clamp(map_.row(y), 1, layout_.mapRows - 2); }
   void putLine(int column, int row, char32_t symbol, std::uint8_t color) {
     if (!inMap(column, row)) return;
     grid_.at(column, row) = TermCell{symbol, color, map_.background(column, row, color)};
@@ -84,7 +93,6 @@ class TextMap {
   std::pair<int, int> scaleBarColumns(const ScaleBar& bar, int textLength) const;
   void drawScaleBarLine(int first, int last, int row, std::uint8_t color);
   void writeScaleBarLabel(int label, std::string_view text, int first, int last, int row);
-  LinePixels findCrossHair();
   void clearBesideVerticals(const LinePixels& lines);
   void clearBesideHorizontals(const LinePixels& lines);
   // A shrunk picture may show a line in the cells beside its own too.
@@ -104,6 +112,7 @@ class TextMap {
   std::vector<Placement> placed_;         // where each text went
   std::vector<int> panelRows_;            // rows the panel's lines took
   const int barOwner_;
+  LinePixels lines_;                                                   // cross-hair pixels
   std::vector<std::pair<int, std::uint8_t>> verticals_, horizontals_;  // cross-hair cells
 };
 
