@@ -30,12 +30,14 @@ class MapPicking {
  private:
   // ---- picks, lines and circles, shared by both loops (picking.cpp)
 
-  void append(const Ident& ident);
+  void append(const ScreenMark& mark);
+  // The picked marks of this map, ringed by the presentation.
+  void showPicked();
   // The start point is picked by position, before any pick of a key or a button.
   void appendStartPicks(int x, int y, int distance);
   BeforePick before() const;
   // A pick of the ident picked last is refused.
-  void pick(const Ident& ident, BeforePick undo);
+  void pick(const ScreenMark& mark, BeforePick undo);
   // The yellow line from the previous pick point, which then moves there.
   void routeLine(int x, int y);
   void rangeCircle(const ScreenMark& mark);
@@ -90,6 +92,7 @@ class MapPicking {
   const int side_;
 
   WaypointList picked_;
+  std::vector<const ScreenMark*> pickedMarks_;  // the mark of each pick, in the same order
   Ident lastPickedIdent_;
   bool rangeToggle_ = false;
   int px_ = 0, py_ = 0;  // the previous pick point, where the next route line starts

@@ -10,6 +10,7 @@
 #include "maps/id_entry.h"
 #include "maps/map_drawing.h"
 #include "maps/map_picking.h"
+#include "maps/overlay_marks.h"
 #include "screens/mouse_gateway.h"
 #include "screens/text_screens.h"
 
@@ -53,36 +54,50 @@ MapPicking::MapPicking(Platform& platform, const ProgramValues& values, const Sc
       index_(marks) {}
 
 WaypointList MapPicking::run() {
+  Overlay& overlay = platform_.overlay;
+  overlay.showMarks(overlayMarks(marks_, surface_, side_));
   if (values_.mousePresent)
     mouseLoop();
   else
     keyboardLoop(startKeyboard());
-  platform_.overlay.clearCurrentMark();
+  overlay.clearCurrentMark();
+  overlay.showPicked({});
+  overlay.showMarks({});
   return std::move(picked_);
 }
 
 // ---- picks, lines and circles, shared by both loops
 
-void MapPicking::append(const Ident& ident) {
+void MapPicking::append(const ScreenMark& mark) {
   Waypoint record;
-  record.ident = ident;
+  record.ident = mark.ident;
   appendWaypoint(platform_, picked_, record);
+  pickedMarks_.push_back(&mark);
+  showPicked();
+}
+
+void MapPicking::showPicked() {
+  std::vector<CurrentMark> shown;
+  shown.reserve(pickedMarks_.size());
+  for (const ScreenMark* mark : pickedMarks_)
+    shown.push_back(overlayMark(*mark, mark == &marks_.front(), surface_, side_));
+  platform_.overlay.showPicked(shown);
 }
 
 void MapPicking::appendStartPicks(int x, int y, int distance) {
   for (const ScreenMark& mark : marks_)
-    if (within(mark, x, y, distance)) append(mark.ident);
+    if (within(mark, x, y, distance)) append(mark);
 }
 
 BeforePick MapPicking::before() const {
   return {drawings_.size(), px_, py_, lastPickedIdent_, rangeToggle_};
 }
 
-void MapPicking::pick(const Ident& ident, BeforePick undo) {
-  if (ident == lastPickedIdent_) return;
+void MapPicking::pick(const ScreenMark& mark, BeforePick undo) {
+  if (mark.ident == lastPickedIdent_) return;
   undo.lastPickedIdent = lastPickedIdent_;
-  append(ident);
-  lastPickedIdent_ = ident;
+  append(mark);
+  lastPickedIdent_ = mark.ident;
   undone_.push_back(undo);
 }
 
@@ -149,7 +164,7 @@ void MapPicking::leftClick(int mx, int my) {
   clicked_ = true;
   const BeforePick undo = before();
   for (const ScreenMark& mark : marks_)
-    if (within(mark, mx, my, 3)) pick(mark.ident, undo);
+    if (within(mark, mx, my, 3)) pick(mark, undo);
   hideMousePointer(mouse_);
   routeLine(mx, my);
   showMousePointer(mouse_);
@@ -197,7 +212,7 @@ Outcome MapPicking::startKeyboard() {
   px_ = cursor_->cx;
   py_ = cursor_->cy;
   for (const ScreenMark& mark : marks_)
-    if (mark.x == cursor_->cx && mark.y == cursor_->cy) append(mark.ident);
+    if (mark.x == cursor_->cx && mark.y == cursor_->cy) append(mark);
   return Outcome::stay;
 }
 
@@ -266,23 +281,13 @@ void MapPicking::step(int scanCode) {
 void MapPicking::makeCurrent(const ScreenMark* mark) {
   current_ = mark;
   if (mark == nullptr) return;
-  CurrentMark shown;
-  shown.x = mark->x;
-  shown.y = mark->y;
-  if (mark == &marks_.front() || labelFitsMap(*mark, side_)) {
-    std::string_view label = mark->ident.view();
-    shown.labelLeft = mark->x + 8 - surface_.textWidth(label) / 2;
-    shown.labelTop = mark->y + 2;
-    while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
-    shown.label = std::string(label);
-  }
-  platform_.overlay.showCurrentMark(shown);
+  platform_.overlay.showCurrentMark(overlayMark(*mark, mark == &marks_.front(), surface_, side_));
 }
 
 void MapPicking::pickCurrent() {
   const BeforePick undo = before();
   routeLine(cursor_->cx, cursor_->cy);
-  if (current_ != nullptr) pick(current_->ident, undo);
+  if (current_ != nullptr) pick(*current_, undo);
 }
 
 void MapPicking::toggleCirclesNearCrossHair() {

@@ -33,6 +33,8 @@ void MapPicking::takeBack() {
   const BeforePick undo = undone_.back();
   undone_.pop_back();
   picked_.pop_back();
+  pickedMarks_.pop_back();
+  showPicked();
   drawings_.resize(undo.drawings);
   px_ = undo.px;
   py_ = undo.py;

@@ -97,8 +97,21 @@ class RecordingOverlay : public Overlay {
     log.push_back("entry [" + std::string(text) + "]");
   }
   void closeEntry() override { log.push_back("close"); }
-  void showMarks(const std::vector<CurrentMark>&) override {}
-  void showPicked(const std::vector<CurrentMark>&) override {}
+  // Each list shown, as "ID@x,y" with "!" for an off-map mark.
+  std::vector<std::string> marksShown, pickedShown;
+  void showMarks(const std::vector<CurrentMark>& marks) override {
+    marksShown.push_back(listed(marks));
+  }
+  void showPicked(const std::vector<CurrentMark>& picked) override {
+    pickedShown.push_back(listed(picked));
+  }
+  static std::string listed(const std::vector<CurrentMark>& marks) {
+    std::string text;
+    for (const CurrentMark& m : marks)
+      text += (text.empty() ? "" : " ") + m.label + "@" + std::to_string(m.x) + "," +
+              std::to_string(m.y) + (m.offMap ? "!" : "");
+    return text;
+  }
   void showRouteStrip(const RouteStrip&) override {}
   void clearRouteStrip() override {}
 };
@@ -439,8 +452,9 @@ TEST(Picking, TheCurrentMarkAndTheEntryAreShownOverTheMap) {
       "key #\n",
       standardMarks());
   EXPECT_EQ(run.pick(), idents({"F", "C"}));
-  // P lies off the map and has no label; the others' labels start where the map wrote them.
-  const std::vector<std::string> log = {"mark 150,482 [] 0,0",
+  // P lies off the map: its label is given where it would stand, so the presentation can name
+  // it; the others' labels start where the map wrote them.
+  const std::vector<std::string> log = {"mark 150,482 [P] 158,484",
                                         "mark 200,200 [A] 208,202",
                                         "mark 400,250 [E] 408,252",
                                         "entry []",
@@ -456,6 +470,35 @@ TEST(Picking, TheCurrentMarkAndTheEntryAreShownOverTheMap) {
   PickRun unknown("key /\ntype zz\nkey <Enter>\nkey <Enter>\nkey <Esc>\nkey #\n", standardMarks());
   unknown.pick();
   EXPECT_EQ(unknown.run().machine().text.bells, 2u);
+}
+
+TEST(Picking, TheMarksInViewAndThePickedMarksAreShownUntilTheMapIsLeft) {
+  const std::string allMarks =
+      "F@100,300 A@200,200 E@400,250 B@300,250 C@300,100 O@642,150! P@150,482!";
+  struct OverlayCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> picked;
+  };
+  const OverlayCase cases[] = {
+      {"keys: the start point, each pick, an off-map pick, a take-back",
+       "key <Right>\nkey <Right>\nkey <Enter>\nkey <Left>\nkey <Left>\nkey <Left>\nkey <Enter>\n"
+       "key <Backspace>\nkey #\n",
+       {"F@100,300", "F@100,300 A@200,200", "F@100,300 A@200,200 O@642,150!", "F@100,300 A@200,200",
+        ""}},
+      {"mouse: the pointer's start pick, a click, a take-back",
+       "mouse present\nmove 100 300\nmove 201 199\npress left\nrelease\nkey <Backspace>\n"
+       "press both\n",
+       {"F@100,300", "F@100,300 A@200,200", "F@100,300", ""}},
+      {"mouse: nothing picked at all", "mouse present\nmove 50 50\npress both\n", {""}},
+  };
+  for (const OverlayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickRun run(c.script, standardMarks());
+    run.pick();
+    EXPECT_EQ(run.overlay().marksShown, (std::vector<std::string>{allMarks, ""}));
+    EXPECT_EQ(run.overlay().pickedShown, c.picked);
+  }
 }
 
 TEST(Picking, BackspaceDrawsTheMapAgainWithTheRemainingLines) {
