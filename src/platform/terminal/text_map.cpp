@@ -143,7 +143,8 @@ TextMapLayout textMapLayout(int surfaceWidth, int surfaceHeight, int columns, in
 }
 
 TermCursor drawTextMap(const Raster& raster, const OverlayState& overlay,
-                       const TextMapLayout& layout, CellGrid& grid) {
+                       const TextMapLayout& layout, CellGrid& grid, std::vector<MarkCells>* marks) {
+  if (marks) marks->clear();
   if (raster.width <= layout.mapSide || raster.height <= layout.mapSide || layout.mapColumns < 3 ||
       layout.mapRows < 3)
     return {};
@@ -156,9 +157,13 @@ TermCursor drawTextMap(const Raster& raster, const OverlayState& overlay,
   map.drawScaleBar();
   map.placeLabels();
   map.drawCrossHair();
+  if (marks) *marks = map.markCells(overlay);
+  map.highlightPicked(overlay);
   map.highlightCurrentMark(overlay);
   map.setPanelLines();
-  return map.drawEntry(overlay);
+  const TermCursor cursor = map.drawEntry(overlay);
+  map.drawRouteStrip(overlay);
+  return cursor;
 }
 
 }  // namespace wayplan

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/colours.h"
+#include "platform/terminal/mark_cells.h"
 #include "platform/terminal/text_map.h"
 #include "platform/terminal/text_overlay.h"
 
@@ -51,9 +52,13 @@ class TextMap {
   void drawScaleBar();
   void placeLabels();
   void drawCrossHair();
+  void highlightPicked(const OverlayState& overlay);
   void highlightCurrentMark(const OverlayState& overlay);
   void setPanelLines();
   TermCursor drawEntry(const OverlayState& overlay);
+  void drawRouteStrip(const OverlayState& overlay);
+  // Where each mark of the overlay stands, as drawn.
+  std::vector<MarkCells> markCells(const OverlayState& overlay) const;
 
  private:
   const TextRun& run(int i) const { return raster_.textRuns[static_cast<std::size_t>(i)]; }
@@ -100,6 +105,10 @@ class TextMap {
   void drawCrossHairLines();
   void crossCell(int column, int row, char32_t symbol, std::uint8_t color);
   int panelCharWidth() const;
+  // The row of the ID entry: below the panel's upper lines, the first row none of them takes.
+  int entryRow() const;
+  // The placed label of a mark, or none (row -1).
+  Placement labelOf(const CurrentMark& mark) const;
 
   const Raster& raster_;
   const TextMapLayout& layout_;
