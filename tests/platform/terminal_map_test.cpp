@@ -446,6 +446,150 @@ TEST_F(TextMapTest, TheCurrentMarksLabelIsReversedAndFollowsTheOverlay) {
   }
 }
 
+TEST_F(TextMapTest, PickedMarksAreReversedInTheRouteColourAndTheCurrentMarkOverThem) {
+  const std::vector<Mark> marks = {
+      {"V3R", 118, 183}, {"N6M", 211, 270}, {"S1A", 300, 350}, {"EDG", 3, 300, false}};
+  drawMarks(marks);
+  drawFrameAndScale();
+  const auto colours = [&](const CellGrid& grid, const char* ident, std::uint8_t fg,
+                           std::uint8_t bg) {
+    const auto places = find(grid, ident);
+    if (places.size() != 1) return false;
+    for (int k = 0; k < 3; ++k) {
+      const TermCell& cell = grid.at(places[0].first + k, places[0].second);
+      if (cell.fg != fg || cell.bg != bg) return false;
+    }
+    return true;
+  };
+  const auto shown = [&](const Mark& m) {
+    return CurrentMark{
+        m.x,     m.y,  m.labelled ? m.ident : "", m.x + 8 - surface.textWidth(m.ident) / 2,
+        m.y + 2, false};
+  };
+  for (const Size& s : sizes) {
+    machine.overlay = {};
+    machine.overlay.picked = {shown(marks[0]), shown(marks[3]), shown(marks[1])};
+    markCurrent("N6M", 211, 270);
+    const CellGrid grid = draw(s.columns, s.rows);
+    EXPECT_TRUE(colours(grid, "V3R", 0, 14)) << s.name << ": picked";
+    EXPECT_TRUE(colours(grid, "N6M", 15, 1)) << s.name << ": picked and current";
+    EXPECT_TRUE(colours(grid, "S1A", 1, 7)) << s.name << ": neither";
+    const CellMap map{machine.raster, layout.surface};
+    EXPECT_EQ(grid.at(std::max(map.column(3), 1), map.row(300)), (TermCell{U'\u2022', 0, 14}))
+        << s.name << ": a picked mark without a label has its dot reversed";
+  }
+}
+
+TEST_F(TextMapTest, AnOffMapHighlightIsNamedInsideTheFrame) {
+  drawMarks({{"V3R", 118, 183}});
+  drawFrameAndScale();
+  drawPanel();
+  const struct {
+    const char* name;
+    int x, y, labelLeft, labelTop;
+  } cases[] = {
+      {"east of the map", 642, 200, 640, 202},
+      {"south of the map", 200, 482, 198, 484},
+      {"both", 642, 482, 640, 484},
+  };
+  for (const Size& s : sizes)
+    for (const auto& c : cases) {
+      machine.overlay = {};
+      machine.overlay.markShown = true;
+      machine.overlay.markOffMap = true;
+      machine.overlay.markX = c.x;
+      machine.overlay.markY = c.y;
+      machine.overlay.label = "H5D";
+      machine.overlay.labelLeft = c.labelLeft;
+      machine.overlay.labelTop = c.labelTop;
+      const CellGrid grid = draw(s.columns, s.rows);
+      const auto places = find(grid, "H5D, off map");
+      ASSERT_EQ(places.size(), 1u) << s.name << ": " << c.name;
+      const auto [x, y] = places[0];
+      EXPECT_GT(x, 0) << s.name << ": " << c.name;
+      EXPECT_LT(x + 12, layout.mapColumns) << s.name << ": " << c.name;
+      EXPECT_GT(y, 0) << s.name << ": " << c.name;
+      EXPECT_LT(y, layout.mapRows - 1) << s.name << ": " << c.name;
+      EXPECT_EQ(grid.at(x, y).fg, 15) << s.name << ": " << c.name;
+    }
+}
+
+TEST_F(TextMapTest, TheRouteStripStandsInThePanelsFreeRowsBelowTheEntry) {
+  drawMarks({{"V3R", 118, 183}});
+  drawFrameAndScale();
+  drawPanel();
+  RouteStrip strip;
+  strip.mapNumber = 1;
+  strip.mapCount = 2;
+  strip.route = {"XKAL", "V3R"};
+  strip.pointed = "N6M 114.05 30 nm";
+  strip.leg = "217 nm 136\xc2\xb0";
+  strip.keys = "/ ID  Backspace  #  middle button";
+  for (const Size& s : sizes)
+    for (const bool entry : {false, true}) {
+      machine.overlay = {};
+      machine.overlay.stripShown = true;
+      machine.overlay.strip = strip;
+      machine.overlay.entryOpen = entry;
+      const CellGrid grid = draw(s.columns, s.rows);
+      const std::string name = std::string(s.name) + (entry ? ", entry open" : "");
+      for (const auto& [row, text] : panelLines)
+        EXPECT_EQ(find(grid, text).size(), 1u) << name << ": the strip covers " << text;
+      EXPECT_EQ(find(grid, "Split Map (Y/N)?").size(), 1u) << name;
+      const int entryRow = find(grid, "ID: _____").empty() ? -1 : find(grid, "ID: _____")[0].second;
+      EXPECT_EQ(entryRow >= 0, entry) << name;
+      int previous = entryRow;
+      for (const char* text :
+           {"Map 1/2", "Route: XKAL V3R", "N6M 114.05 30 nm", "217 nm 136\u00b0"}) {
+        std::u32string wanted;
+        for (std::size_t pos = 0; pos < std::string_view(text).size();)
+          wanted += decodeUtf8(text, pos);
+        int found = -1;
+        for (int y = 0; y < grid.height && found < 0; ++y) {
+          bool match = true;
+          for (std::size_t k = 0; k < wanted.size() && match; ++k)
+            match = grid.at(layout.panelLeft + static_cast<int>(k), y).ch == wanted[k];
+          if (match) found = y;
+        }
+        ASSERT_GE(found, 0) << name << ": " << text;
+        EXPECT_GT(found, previous) << name << ": " << text << " out of order";
+        EXPECT_LT(found, layout.mapRows) << name << ": " << text;
+        previous = found;
+      }
+    }
+}
+
+TEST_F(TextMapTest, TheCellsOfEachMarkAreWhereItsDotAndLabelWereDrawn) {
+  const std::vector<Mark> marks = {{"V3R", 118, 183}, {"N6M", 211, 270}, {"EDG", 7, 300, false}};
+  drawMarks(marks);
+  drawFrameAndScale();
+  for (const Size& s : sizes) {
+    machine.overlay = {};
+    for (const Mark& m : marks)
+      machine.overlay.marks.push_back({m.x, m.y, m.labelled ? m.ident : "",
+                                       m.x + 8 - surface.textWidth(m.ident) / 2, m.y + 2, false});
+    machine.overlay.marks.push_back({642, 100, "H5D", 640, 102, true});
+    layout = textMapLayout(640, 480, s.columns, s.rows);
+    CellGrid grid(s.columns, s.rows);
+    halfBlocks(machine.raster, layout.surface, grid);
+    std::vector<MarkCells> cells;
+    drawTextMap(machine.raster, machine.overlay, layout, grid, &cells);
+    ASSERT_EQ(cells.size(), 4u) << s.name;
+    for (int i = 0; i < 2; ++i) {
+      const auto places = find(grid, marks[static_cast<std::size_t>(i)].ident);
+      ASSERT_EQ(places.size(), 1u) << s.name;
+      EXPECT_EQ(cells[i].labelStart, places[0].first) << s.name << ": " << marks[i].ident;
+      EXPECT_EQ(cells[i].labelRow, places[0].second) << s.name << ": " << marks[i].ident;
+      EXPECT_EQ(cells[i].labelLength, 3) << s.name;
+    }
+    EXPECT_EQ(cells[2].labelRow, -1) << s.name;
+    ASSERT_GE(cells[2].dotRow, 0) << s.name;
+    EXPECT_EQ(grid.at(cells[2].dotColumn, cells[2].dotRow).ch, U'\u2022') << s.name;
+    EXPECT_EQ(cells[3].dotRow, -1) << s.name << ": off the map";
+    EXPECT_EQ(cells[3].labelRow, -1) << s.name << ": off the map";
+  }
+}
+
 TEST_F(TextMapTest, TheIdEntryShowsBesideThePanelWithTheCursorAtItsEnd) {
   drawMarks({{"V3R", 118, 183}});
   drawFrameAndScale();
