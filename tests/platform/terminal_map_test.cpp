@@ -559,6 +559,31 @@ TEST_F(TextMapTest, TheRouteStripStandsInThePanelsFreeRowsBelowTheEntry) {
     }
 }
 
+TEST_F(TextMapTest, TheHintStandsUnderTheSplitPromptAndCoversNoLineOfThePanel) {
+  drawMarks({{"V3R", 118, 183}});
+  drawFrameAndScale();
+  drawPanel();
+  surface.outTextXY(panelX, 208, "At Node:  V3");
+  surface.outTextXY(panelX, 240, "Insert ID, then <CR>");
+  for (const Size& s : sizes) {
+    machine.overlay = {};
+    machine.overlay.hintShown = true;
+    machine.overlay.hint = "Three characters, a blank after a two-letter ID, then Enter";
+    const CellGrid grid = draw(s.columns, s.rows);
+    for (const auto& [row, text] : panelLines)
+      EXPECT_EQ(find(grid, text).size(), 1u) << s.name << ": the hint covers " << text;
+    const auto insert = find(grid, "Insert ID, then <CR>");
+    ASSERT_EQ(insert.size(), 1u) << s.name;
+    const auto hint = find(grid, "Three characters,");
+    ASSERT_EQ(hint.size(), 1u) << s.name;
+    EXPECT_EQ(hint[0].first, layout.panelLeft) << s.name;
+    EXPECT_GT(hint[0].second, insert[0].second) << s.name << ": under the prompt";
+    const auto last = find(grid, "Enter");
+    ASSERT_EQ(last.size(), 1u) << s.name << ": the hint whole";
+    EXPECT_GE(last[0].second, hint[0].second) << s.name;
+  }
+}
+
 TEST_F(TextMapTest, TheCellsOfEachMarkAreWhereItsDotAndLabelWereDrawn) {
   const std::vector<Mark> marks = {{"V3R", 118, 183}, {"N6M", 211, 270}, {"EDG", 7, 300, false}};
   drawMarks(marks);

@@ -109,7 +109,7 @@ TEST(RingPicked, RingsArePaintedOnACopyRoundEachPickedDotInsideTheMap) {
   EXPECT_GT(count, 40);
 }
 
-TEST(RouteStrip, LinesWrapAtBlanksInTheWidthGiven) {
+TEST(RouteStripLines, LinesWrapAtBlanksInTheWidthGiven) {
   RouteStrip strip;
   strip.mapNumber = 2;
   strip.mapCount = 3;
@@ -125,11 +125,11 @@ TEST(RouteStrip, LinesWrapAtBlanksInTheWidthGiven) {
   EXPECT_EQ(
       texts(routeStripLines(strip, 29)),
       (std::vector<std::string>{"*Map 2/3", "Route: XKAL V3R N6M S1A S7N", "XMOR 109.10 28 nm",
-                                "137 nm 79\u00b0", "/ ID: pick by ID Backspace:", "take back"}));
+                                "137 nm 79\u00b0", "/ ID: pick by ID", "Backspace: take back"}));
   EXPECT_EQ(texts(routeStripLines(strip, 14)),
             (std::vector<std::string>{"*Map 2/3", "Route: XKAL", "  V3R N6M S1A", "  S7N",
                                       "XMOR 109.10 28", "  nm", "137 nm 79\u00b0", "/ ID: pick by",
-                                      "ID Backspace:", "take back"}));
+                                      "  ID", "Backspace:", "  take back"}));
   for (const int width : {1, 2, 3, 5})
     for (const StripLine& line : routeStripLines(strip, width))
       EXPECT_LE(static_cast<int>(line.text.size()), width) << width;

@@ -8,37 +8,9 @@ namespace wayplan {
 
 namespace {
 
-// `text` in lines of at most `width`, broken at blanks where it can be, a word longer than a
-// line cut; lines after the first start with `indent` blanks.
 void wrap(const std::u32string& text, int width, int indent, std::vector<StripLine>& lines) {
-  if (width <= 0) return;
-  const auto room = static_cast<std::size_t>(width);
-  const std::u32string lead(static_cast<std::size_t>(indent * 2 < width ? indent : 0), U' ');
-  std::u32string line;
-  bool hasWord = false;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t blank = std::min(text.find(U' ', pos), text.size());
-    std::u32string word = text.substr(pos, blank - pos);
-    pos = blank + 1;
-    if (word.empty()) continue;
-    if (hasWord && line.size() + 1 + word.size() <= room) {
-      line += U' ' + word;
-      continue;
-    }
-    if (hasWord) {
-      lines.push_back({line, false});
-      line = lead;
-    }
-    while (line.size() + word.size() > room) {
-      const std::size_t take = room - line.size();
-      lines.push_back({line + word.substr(0, take), false});
-      word.erase(0, take);
-      line = lead;
-    }
-    line += word;
-    hasWord = true;
-  }
-  if (hasWord) lines.push_back({line, false});
+  for (std::u32string& line : wrapText(text, width, indent))
+    lines.push_back({std::move(line), false});
 }
 
 std::u32string routeText(const RouteStrip& strip) {
@@ -54,6 +26,39 @@ std::u32string mapText(const RouteStrip& strip) {
 
 }  // namespace
 
+std::vector<std::u32string> wrapText(const std::u32string& text, int width, int indent) {
+  std::vector<std::u32string> lines;
+  if (width <= 0) return lines;
+  const auto room = static_cast<std::size_t>(width);
+  const std::u32string lead(static_cast<std::size_t>(indent * 2 < width ? indent : 0), U' ');
+  std::u32string line;
+  bool hasWord = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t blank = std::min(text.find(U' ', pos), text.size());
+    std::u32string word = text.substr(pos, blank - pos);
+    pos = blank + 1;
+    if (word.empty()) continue;
+    if (hasWord && line.size() + 1 + word.size() <= room) {
+      line += U' ' + word;
+      continue;
+    }
+    if (hasWord) {
+      lines.push_back(line);
+      line = lead;
+    }
+    while (line.size() + word.size() > room) {
+      const std::size_t take = room - line.size();
+      lines.push_back(line + word.substr(0, take));
+      word.erase(0, take);
+      line = lead;
+    }
+    line += word;
+    hasWord = true;
+  }
+  if (hasWord) lines.push_back(line);
+  return lines;
+}
+
 std::vector<StripLine> routeStripLines(const RouteStrip& strip, int width) {
   std::vector<StripLine> lines;
   if (width <= 0) return lines;
@@ -65,7 +70,13 @@ std::vector<StripLine> routeStripLines(const RouteStrip& strip, int width) {
   if (!strip.route.empty()) wrap(routeText(strip), width, 2, lines);
   if (!strip.pointed.empty()) wrap(overlayText(strip.pointed), width, 2, lines);
   if (!strip.leg.empty()) wrap(overlayText(strip.leg), width, 2, lines);
-  if (!strip.keys.empty()) wrap(overlayText(strip.keys), width, 0, lines);
+  // The keys' items stand apart by two blanks: each on lines of its own.
+  const std::u32string keys = overlayText(strip.keys);
+  for (std::size_t pos = 0; pos < keys.size();) {
+    const std::size_t end = std::min(keys.find(U"  ", pos), keys.size());
+    wrap(keys.substr(pos, end - pos), width, 2, lines);
+    pos = end + 2;
+  }
   return lines;
 }
 

@@ -105,6 +105,7 @@ void TextMap::setPanelLines() {
   for (const auto& [bottom, line] : lines) {
     if (line.row < 0 || line.row >= grid_.height) continue;
     panelRows_.push_back(line.row);
+    panelLineBottoms_.emplace_back(bottom, line.row);
     for (std::size_t k = 0; k < line.cells.size(); ++k) {
       const int column = layout_.panelLeft + static_cast<int>(k);
       if (column < grid_.width) grid_.at(column, line.row) = line.cells[k];
@@ -163,6 +164,7 @@ TermCursor drawTextMap(const Raster& raster, const OverlayState& overlay,
   map.setPanelLines();
   const TermCursor cursor = map.drawEntry(overlay);
   map.drawRouteStrip(overlay);
+  map.drawPromptHint(overlay);
   return cursor;
 }
 

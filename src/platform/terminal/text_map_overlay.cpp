@@ -119,6 +119,10 @@ TermCursor drawOverlayLine(const OverlayState& overlay, int row, CellGrid& grid,
     put(U"  ", terminalDefaultColor, terminalDefaultColor);
     cursor = {cursorColumn < grid.width, std::min(cursorColumn, grid.width - 1), row};
   }
+  if (withStrip && overlay.hintShown) {
+    put(overlayText(overlay.hint), terminalDefaultColor, terminalDefaultColor);
+    put(U"  ", terminalDefaultColor, terminalDefaultColor);
+  }
   if (withStrip && overlay.stripShown)
     put(routeStripLine(overlay.strip), terminalDefaultColor, terminalDefaultColor);
   return cursor;
@@ -148,6 +152,9 @@ TermCursor drawOverlayBeside(const OverlayState& overlay, int left, bool markAnd
     cursor = {cursorColumn < grid.width, std::min(cursorColumn, grid.width - 1), row};
     put(overlayText("ID: " + field), entryText, entryBackground);
   }
+  if (overlay.hintShown)
+    for (const std::u32string& line : wrapText(overlayText(overlay.hint), width))
+      put(line, terminalDefaultColor, terminalDefaultColor);
   if (overlay.stripShown)
     for (const StripLine& line : routeStripLines(overlay.strip, width))
       put(line.text, line.heading ? highlightText : terminalDefaultColor,

@@ -1,6 +1,7 @@
 // What the overlay shows of the route on a text map: the picked marks, where each mark stands
 // for the mouse, and the route strip beside the panel.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/terminal/route_strip.h"
 #include "text_map_steps.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr std::uint8_t pickedText = colour::black, pickedBackground = colour::yellow;
 constexpr std::uint8_t stripText = colour::black;
 constexpr std::uint8_t stripHeadingText = colour::white, stripHeadingBackground = colour::blue;
+// The hint under the split prompt, in the prompt's brown.
+constexpr std::uint8_t hintText = colour::brown;
 
 }  // namespace
 
@@ -54,23 +57,52 @@ std::vector<MarkCells> TextMap::markCells(const OverlayState& overlay) const {
   return cells;
 }
 
-void TextMap::drawRouteStrip(const OverlayState& overlay) {
-  if (!overlay.stripShown) return;
-  const int width = grid_.width - layout_.panelLeft;
-  // Below the ID entry's row, in the rows the panel's lines leave free.
-  int row = entryRow() + 1;
-  for (const StripLine& line : routeStripLines(overlay.strip, width)) {
+void TextMap::writeInFreeRows(const std::vector<std::u32string>& lines, int row, TermCell look,
+                              TermCell firstLook) {
+  bool first = true;
+  for (const std::u32string& line : lines) {
     while (row < layout_.mapRows &&
            std::find(panelRows_.begin(), panelRows_.end(), row) != panelRows_.end())
       ++row;
     if (row >= layout_.mapRows || row >= grid_.height) return;
-    const auto background = static_cast<std::uint8_t>(panelBackground_);
-    for (std::size_t k = 0; k < line.text.size(); ++k)
-      grid_.at(layout_.panelLeft + static_cast<int>(k), row) =
-          line.heading ? TermCell{line.text[k], stripHeadingText, stripHeadingBackground}
-                       : TermCell{line.text[k], stripText, background};
+    TermCell cell = first ? firstLook : look;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      const int column = layout_.panelLeft + static_cast<int>(k);
+      if (column >= grid_.width) break;
+      cell.ch = line[k];
+      grid_.at(column, row) = cell;
+    }
+    first = false;
     ++row;
   }
+}
+
+void TextMap::drawRouteStrip(const OverlayState& overlay) {
+  if (!overlay.stripShown) return;
+  const int width = grid_.width - layout_.panelLeft;
+  std::vector<std::u32string> lines;
+  bool heading = false;
+  for (StripLine& line : routeStripLines(overlay.strip, width)) {
+    if (lines.empty()) heading = line.heading;
+    lines.push_back(std::move(line.text));
+  }
+  const auto background = static_cast<std::uint8_t>(panelBackground_);
+  const TermCell look{U' ', stripText, background};
+  // Below the ID entry's row, in the rows the panel's lines leave free.
+  writeInFreeRows(lines, entryRow() + 1, look,
+                  heading ? TermCell{U' ', stripHeadingText, stripHeadingBackground} : look);
+}
+
+void TextMap::drawPromptHint(const OverlayState& overlay) {
+  if (!overlay.hintShown || overlay.hint.empty()) return;
+  // Under the split prompt's lines, which end at fifteen line units of the panel.
+  const int unit = std::max(1, static_cast<int>(std::lround(side_ / 30.0)));
+  int row = map_.row(12 * unit) + 1;
+  for (const auto& [bottom, lineRow] : panelLineBottoms_)
+    if (bottom <= 15 * unit + unit / 2) row = std::max(row, lineRow + 1);
+  const TermCell look{U' ', hintText, static_cast<std::uint8_t>(panelBackground_)};
+  writeInFreeRows(wrapText(overlayText(overlay.hint), grid_.width - layout_.panelLeft), row, look,
+                  look);
 }
 
 }  // namespace wayplan::text_map

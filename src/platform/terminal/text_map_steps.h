@@ -57,6 +57,7 @@ class TextMap {
   void setPanelLines();
   TermCursor drawEntry(const OverlayState& overlay);
   void drawRouteStrip(const OverlayState& overlay);
+  void drawPromptHint(const OverlayState& overlay);
   // Where each mark of the overlay stands, as drawn.
   std::vector<MarkCells> markCells(const OverlayState& overlay) const;
 
@@ -105,6 +106,10 @@ class TextMap {
   void drawCrossHairLines();
   void crossCell(int column, int row, char32_t symbol, std::uint8_t color);
   int panelCharWidth() const;
+  // Writes `lines` from `row` down in the panel's columns, in the rows its lines leave free, as
+  // far as the map's rows go.
+  void writeInFreeRows(const std::vector<std::u32string>& lines, int row, TermCell look,
+                       TermCell firstLook);
   // The row of the ID entry: below the panel's upper lines, the first row none of them takes.
   int entryRow() const;
   // The placed label of a mark, or none (row -1).
@@ -117,9 +122,10 @@ class TextMap {
   CellOwners owners_;
   const int side_;
   int mapBackground_ = colour::lightGrey, panelBackground_ = colour::lightGrey;
-  std::vector<int> mapRuns_, panelRuns_;  // shown texts, in the order drawn
-  std::vector<Placement> placed_;         // where each text went
-  std::vector<int> panelRows_;            // rows the panel's lines took
+  std::vector<int> mapRuns_, panelRuns_;               // shown texts, in the order drawn
+  std::vector<Placement> placed_;                      // where each text went
+  std::vector<int> panelRows_;                         // rows the panel's lines took
+  std::vector<std::pair<int, int>> panelLineBottoms_;  // each line's pixel bottom and row
   const int barOwner_;
   LinePixels lines_;                                                   // cross-hair pixels
   std::vector<std::pair<int, std::uint8_t>> verticals_, horizontals_;  // cross-hair cells
