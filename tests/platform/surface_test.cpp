@@ -547,8 +547,8 @@ TEST_F(SurfaceText, TextRunsCountTheInkOfTheirBox) {
   }
 }
 
-// A cleared box takes away the texts it wipes, and keeps one it only clips at its edge (a label
-// beside the scale bar's box), which still reads.
+// A cleared box takes away the texts it covers half of or more, and keeps one it only clips at
+// its edge (a label beside the scale bar's box), which still reads.
 TEST_F(SurfaceText, AClearedBoxDropsTheTextsItWipesAndKeepsThoseItClips) {
   const struct {
     const char* name;
@@ -577,6 +577,15 @@ TEST_F(SurfaceText, AClearedBoxDropsTheTextsItWipesAndKeepsThoseItClips) {
     screen.surface.setViewport(0, 0, 639, 479, true);
     EXPECT_EQ(screen.machine.raster.textRuns.size(), cases[i].kept ? 1u : 0u) << cases[i].name;
   }
+  // All but its bottom row cleared, a line of its colour just under it: wiped all the same.
+  screen.wipe();
+  screen.machine.raster.textRuns.clear();
+  screen.surface.outTextXY(100, 50, "K1D");
+  screen.surface.line(90, run.bottom, 140, run.bottom);
+  screen.surface.setViewport(90, 0, 639, run.bottom - 1, true);
+  screen.surface.clearViewport();
+  screen.surface.setViewport(0, 0, 639, 479, true);
+  EXPECT_TRUE(screen.machine.raster.textRuns.empty()) << "the bottom row left";
 }
 
 TEST(SurfaceImage, SizeIsAHeaderAndFourPlanesOfWholeBytes) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -756,6 +757,33 @@ TEST_F(TerminalBackendTest, APressMadeDuringAKeyWaitIsNeverSeenAgainByTheNextPol
       poll(3);
       poll(3);
     }
+}
+
+// The middle button leaves a map at its press; its release, held back for the next poll, comes
+// after the program put the pointer on the next map's start: the pointer stays there, so the
+// start is picked. A report that comes after the move moves it again.
+TEST_F(TerminalBackendTest, AReportFromBeforeTheProgramMovedThePointerLeavesItWhereItWasPut) {
+  ModelMouse mouse = startWithMouse();
+  showSurface();
+  const auto read = [&] {
+    MouseRegisters r;
+    r.m1 = 3;
+    mouse.interrupt(r);
+    return std::tuple{static_cast<int>(r.m2), static_cast<int>(r.m3), static_cast<int>(r.m4)};
+  };
+  type("\x1b[<1;11;6M\x1b[<1;11;6m");
+  EXPECT_EQ(std::get<0>(read()), 3) << "the press";
+  MouseRegisters move;
+  move.m1 = 4;
+  move.m3 = 200;
+  move.m4 = 150;
+  mouse.interrupt(move);
+  EXPECT_EQ(read(), std::tuple(0, 200, 150)) << "released where the program put it";
+  EXPECT_EQ(read(), std::tuple(0, 200, 150));
+  type("\x1b[<0;30;8M");
+  int x = 0, y = 0;
+  textMapLayout(640, 480, 80, 25).surface.cellToPixel(29, 7, x, y);
+  EXPECT_EQ(read(), std::tuple(1, x, y)) << "a press after the move";
 }
 
 // Picked marks are ringed in the image sent, so a change of the picks sends the picture again

@@ -270,17 +270,16 @@ void ModelSurface::clearViewport() {
     std::fill(row + rect.left, row + rect.right + 1, static_cast<std::uint8_t>(background_));
   }
   // A text only clipped at its edge (a label beside the scale bar's box) still reads: it goes
-  // only when it lost most of its ink, the rule a presentation shows texts by.
+  // when the box takes half of it or more.
   std::erase_if(raster.textRuns, [&](const TextRun& run) {
     if (!overlaps(run, rect.left, rect.top, rect.right, rect.bottom)) return false;
-    int ink = 0;
-    for (int y = std::max(run.top, 0); y <= std::min(run.bottom, raster.height - 1); ++y) {
-      const int left = std::max(run.left, 0), right = std::min(run.right, raster.width - 1);
-      if (left <= right)
-        ink += countColor(raster.pixels.data() + static_cast<std::size_t>(y) * raster.width + left,
-                          static_cast<std::size_t>(right - left + 1), run.color);
-    }
-    return ink == 0 || ink * 2 < run.inkPixels;
+    const std::int64_t width = std::int64_t{run.right} - run.left + 1;
+    const std::int64_t height = std::int64_t{run.bottom} - run.top + 1;
+    const std::int64_t coveredWidth = std::min<std::int64_t>(run.right, rect.right) -
+                                      std::max<std::int64_t>(run.left, rect.left) + 1;
+    const std::int64_t coveredHeight = std::min<std::int64_t>(run.bottom, rect.bottom) -
+                                       std::max<std::int64_t>(run.top, rect.top) + 1;
+    return coveredWidth * coveredHeight * 2 >= width * height;
   });
   changed();
 }

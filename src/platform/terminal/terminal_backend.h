@@ -82,6 +82,10 @@ class TerminalBackend : public Backend {
   void takeMouse(const MouseReport& report);
   void takeKey(const KeyInput& key);
   void applyMouse(Machine& machine);
+  // When the program moved the pointer since the reports were last applied (it presents the
+  // machine after every call of the mouse driver), the reports sent until then are older than
+  // the move.
+  void noteMovedPointer(const Machine& machine);
   void surfacePixel(const Raster& raster, const MouseReport& report, int& x, int& y) const;
   // The mark shown in or next to the report's cell, as the last frame drew the marks of
   // `overlay`; -1 when none.
@@ -104,7 +108,9 @@ class TerminalBackend : public Backend {
   GraphicsProtocol protocol_ = GraphicsProtocol::text;
   bool mouse_ = false;
   bool mousePixels_ = false;
-  int heldButtons_ = 0;  // bit 0 left, 1 middle, 2 right, as the reports left them
+  int heldButtons_ = 0;           // bit 0 left, 1 middle, 2 right, as the reports left them
+  int leftX_ = -1, leftY_ = -1;   // where the reports last left the pointer
+  std::size_t staleReports_ = 0;  // queued reports older than the program's last move
 
   std::chrono::steady_clock::time_point lastFrame_{};
   bool drawn_ = false;

@@ -85,12 +85,19 @@ void TerminalBackend::applyMouse(Machine& machine) {
                    (!report.release && (releasedNow & bits) != 0)))
       break;
     mouseReports_.pop_front();
-    surfacePixel(raster, report, mouse.x, mouse.y);
-    // A cell is coarser than the few pixels round a mark that pick it: a report in or beside
-    // the cells of a mark the user sees stands on that mark.
-    if (const int mark = machine.graphics ? markAtReport(machine.overlay, report) : -1; mark >= 0) {
-      mouse.x = machine.overlay.marks[static_cast<std::size_t>(mark)].x;
-      mouse.y = machine.overlay.marks[static_cast<std::size_t>(mark)].y;
+    // A report from before the program moved the pointer (to the next map's start) must not
+    // take it back: only its buttons count.
+    if (staleReports_ > 0) {
+      --staleReports_;
+    } else {
+      surfacePixel(raster, report, mouse.x, mouse.y);
+      // A cell is coarser than the few pixels round a mark that pick it: a report in or beside
+      // the cells of a mark the user sees stands on that mark.
+      if (const int mark = machine.graphics ? markAtReport(machine.overlay, report) : -1;
+          mark >= 0) {
+        mouse.x = machine.overlay.marks[static_cast<std::size_t>(mark)].x;
+        mouse.y = machine.overlay.marks[static_cast<std::size_t>(mark)].y;
+      }
     }
     if (change) {
       if (report.release) {
@@ -103,6 +110,19 @@ void TerminalBackend::applyMouse(Machine& machine) {
       mouse.buttons = driverButtons(heldButtons_);
     }
     ++mouse.version;
+  }
+  if (mouseReports_.empty()) staleReports_ = 0;
+  leftX_ = mouse.x;
+  leftY_ = mouse.y;
+}
+
+void TerminalBackend::noteMovedPointer(const Machine& machine) {
+  if (machine.mouse.x != leftX_ || machine.mouse.y != leftY_) {
+    // What the terminal has sent so far was sent before the user could see the pointer moved.
+    pumpInput(0);
+    staleReports_ = mouseReports_.size();
+    leftX_ = machine.mouse.x;
+    leftY_ = machine.mouse.y;
   }
 }
 

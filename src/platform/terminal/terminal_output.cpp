@@ -167,6 +167,7 @@ void TerminalBackend::drawIfChanged(const Machine& machine) {
 }
 
 void TerminalBackend::present(const Machine& machine) {
+  noteMovedPointer(machine);  // the program moves the pointer through the mouse driver
   if (TerminalDevice::takeResized()) updateSize();
   if (!changedSinceFrame(machine)) return;
   dirty_ = true;
