@@ -100,11 +100,11 @@ bool fileExists(Files& files, const std::string& name) {
 
 void stopWithGraphicsError(Platform& platform, std::string_view label, int result) {
   Console& console = platform.console;
-  console.write(cut(label, 255));
-  console.write(": ");
-  console.write(platform.surface.errorText(result));
+  const std::string text = std::string(cut(label, 255)) + ": " + platform.surface.errorText(result);
+  console.write(text);
   console.writeLine();
-  endProgram(exitGraphicsError);
+  // Also where a presentation that cannot show it (a window without its font) leaves it seen.
+  throw ProgramEnd{exitGraphicsError, "wayplan: " + text};
 }
 
 void stopFormatError(Platform& platform, std::string_view fileName,
