@@ -55,7 +55,7 @@ Arguments readArguments(int argc, char** argv) {
     arguments.exitNow = *code;
     return arguments;
   }
-  const CommandLine& line = std::get<CommandLine>(read);
+  const CommandLine& line = *std::get_if<CommandLine>(&read);
   if (!line.operands.empty()) {
     arguments.exitNow = usageError(program, "unexpected argument '" + line.operands[0] + "'");
     return arguments;

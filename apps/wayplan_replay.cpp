@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   const ProgramText program{"wayplan-replay", usage};
   const auto read = readCommandLine(program, argc, argv, {{"memory", 0, true, memoryOption}});
   if (const int* code = std::get_if<int>(&read)) return *code;
-  const CommandLine& line = std::get<CommandLine>(read);
+  const CommandLine& line = *std::get_if<CommandLine>(&read);
   if (line.operands.size() != 1)
     return usageError(program, line.operands.empty() ? "no SCRIPT given" : "one SCRIPT only");
   std::optional<std::size_t> memory;

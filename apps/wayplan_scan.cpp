@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   const ProgramText program{"wayplan-scan", usage};
   const auto read = readCommandLine(program, argc, argv, {{"csv", 0, false, csv}});
   if (const int* code = std::get_if<int>(&read)) return *code;
-  const CommandLine& line = std::get<CommandLine>(read);
+  const CommandLine& line = *std::get_if<CommandLine>(&read);
   const std::vector<std::string>& files = line.operands;
   if (files.empty()) return usageError(program, "no FILE given");
   if (std::count(files.begin(), files.end(), standardInputName) > 1)
