@@ -8,7 +8,8 @@
 #include <string>
 #include <variant>
 
-#include "command_line.h"
+#include "apps/command_line.h"
+#include "apps/start_folder.h"
 #include "driver/driver.h"
 #include "host/posix_files.h"
 #include "host/session.h"
@@ -17,7 +18,6 @@
 #include "platform/program_end.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/terminal_backend.h"
-#include "start_folder.h"
 
 namespace {
 

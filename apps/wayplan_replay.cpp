@@ -11,7 +11,7 @@
 #include <string>
 #include <variant>
 
-#include "command_line.h"
+#include "apps/command_line.h"
 #include "driver/driver.h"
 #include "host/posix_files.h"
 #include "host/session.h"

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "command_line.h"
+#include "apps/command_line.h"
 #include "data/scan_listing.h"
 #include "host/posix_files.h"
 #include "platform/program_end.h"
