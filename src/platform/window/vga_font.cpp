@@ -144,7 +144,7 @@ std::optional<VgaFont> readVgaFont(const std::string& path, std::string& why) {
   while (bytes.size() <= largestFont && (got = gzread(in, block, sizeof block)) > 0)
     bytes.insert(bytes.end(), block, block + got);
   int zError = Z_OK;
-  const char* zText = gzerror(in, &zError);
+  const std::string zText = gzerror(in, &zError);  // zlib's own text goes with the close
   const int readErrno = errno;
   gzclose(in);
   try {
