@@ -123,13 +123,12 @@ bool fileExists(Files& files, const std::string& name) {
 
 void stopWithGraphicsError(Platform& platform, std::string_view label, int result) {
   Console& console = platform.console;
-  console.write(cut(label, 255));
-  console.write(": ");
-  console.write(platform.surface.errorText(result));
+  const std::string text = std::string(cut(label, 255)) + ": " + platform.surface.errorText(result);
+  console.write(text);
   console.writeLine();
   endProgram(StopCause::graphicsError, {},
              "cannot register the graphics " + std::string(label == "Small" ? "font " : "driver ") +
-                 std::string(cut(label, 255)) + ": " + platform.surface.errorText(result));
+                 text);
 }
 
 void stopFormatError(Platform& platform, std::string_view fileName,

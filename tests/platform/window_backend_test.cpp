@@ -621,6 +621,42 @@ TEST(WindowSound, BellIsABeepWhenAnAudioDeviceOpens) {
 
 // A stale DISPLAY or none: SDL would fall back to its offscreen driver, an invisible window
 // that waits for keys forever. Only a driver the environment names may be one of SDL's own.
+// A console font that cannot be read is the refusal of the program's font: the run stops at
+// the registration with exit code 1, naming the file on the screen and in its note for stderr,
+// and the font the window drew with before is kept.
+TEST(WindowFontFile, UnreadableIsTheProgramsFontRefusal) {
+  TempDir dir;
+  std::filesystem::create_directory("fonts");
+  std::ofstream("fonts/bad.psf") << "not a font\n";
+  const VgaFont before = vgaFont;
+  // file | the refusal's words after the label
+  const std::pair<const char*, const char*> cases[] = {
+      {"fonts/absent.psf.gz",
+       "Font file not found: fonts/absent.psf.gz (No such file or directory)"},
+      {"fonts/bad.psf", "Invalid font file: fonts/bad.psf (not a PSF font)"},
+  };
+  for (const auto& [file, refusal] : cases) {
+    SCOPED_TRACE(file);
+    WindowOptions options;
+    options.script = parseScript("line xkal\n");
+    options.fontPath = file;
+    std::unique_ptr<WindowBackend> backend = openWindow("dummy", options);
+    ASSERT_TRUE(backend) << SDL_GetError();
+    EXPECT_EQ(backend->textFontProblem(), refusal);
+    PosixFiles files;
+    FixedClock clock(options.script->clock);
+    testing::RecordingPrinter printer;
+    Session session(*backend, files, clock, printer);
+    const RunResult result = runProgram(session.platform());
+    const std::string stop = std::string("Small: ") + refusal;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.note.find(refusal), std::string::npos) << "for stderr: " << result.note;
+    EXPECT_EQ(testing::screenRows(session.machine())[5].substr(0, stop.size()), stop);
+    EXPECT_EQ(session.machine().mouse.calls, 0u) << "the stop comes before the mouse reset";
+    EXPECT_EQ(vgaFont, before);
+  }
+}
+
 // Each case opens in a child process: its environment is its own, and what the system's
 // libraries keep after a failed start (D-Bus, EGL) is never freed, which the leak check of the
 // sanitizer build would report.
