@@ -107,7 +107,7 @@ class TerminalSide {
       char buffer[65536];
       while (reading_) {
         pollfd ready{master_, POLLIN, 0};
-        if (poll(&ready, 1, 20) > 0) static_cast<void>(read(master_, buffer, sizeof buffer));
+        if (poll(&ready, 1, 20) > 0 && read(master_, buffer, sizeof buffer) < 0) continue;
       }
     });
     TerminalOptions options;
