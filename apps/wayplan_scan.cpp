@@ -1,4 +1,6 @@
 // wayplan-scan [--csv] FILE...: every navaid and ILS record the scan recognises.
+// wayplan-scan --tag-search: the tag search the scan takes on this machine (WAYPLAN_TAG_SEARCH
+// may name another it has: plain, sse2, avx2 or avx512).
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -21,12 +23,22 @@ int main(int argc, char** argv) {
   using namespace wayplan;
   ListingStyle style = ListingStyle::table;
   std::vector<std::string> files;
+  const TagSearchChoice& search = chosenTagSearch();
+  if (!search.problem.empty()) {
+    std::cerr << "wayplan-scan: " << search.problem << "\n";
+    return exitUsage;
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--csv" && files.empty() && style == ListingStyle::table) {
       style = ListingStyle::csv;
     } else if (argument == "--help" || argument == "-h") {
-      std::cout << "usage: wayplan-scan [--csv] FILE...\n";
+      std::cout << "usage: wayplan-scan [--csv] FILE...\n"
+                   "       wayplan-scan --tag-search   (the tag search used here; "
+                << tagSearchVariable << " chooses another)\n";
+      return 0;
+    } else if (argument == "--tag-search" && argc == 2) {
+      std::cout << tagSearchName(search.search) << "\n";
       return 0;
     } else {
       files.push_back(argument);

@@ -1,6 +1,9 @@
 #include "data/scan_tags.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <iterator>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -18,8 +21,14 @@ struct WindowMasks {
   std::uint64_t ils = 0;
 };
 
+// Positions looked at before the exact test: a vector search first asks whether any of this
+// many positions can start a record at all, and in most data none can.
+constexpr std::size_t span = 4 * window;
+
 // Plain byte tests, for machines without the vector paths below.
 struct PlainSearch {
+  static constexpr bool spans = false;
+  static bool quiet(const std::uint8_t*) { return false; }
   static std::uint64_t candidates(const std::uint8_t* b) {
     std::uint64_t mask = 0;
     for (std::size_t k = 0; k < window; ++k)
@@ -55,9 +64,21 @@ __m128i idCharacters16(__m128i x) {
   return _mm_or_si128(inRange, _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')));
 }
 
+// A position can start a record only with 'P' or 'R' (they differ in bit value 2 alone) and a
+// blank 7 bytes on, which in most data is rare: ((b[k] | 2) ^ 'R') | (b[k + 7] ^ ' ') is zero
+// just there, so the smallest such byte over a span says whether the span needs a closer look.
+__m128i misses16(const std::uint8_t* b) {
+  const __m128i head = _mm_xor_si128(_mm_or_si128(load16(b), _mm_set1_epi8(2)), _mm_set1_epi8('R'));
+  return _mm_or_si128(head, _mm_xor_si128(load16(b + 7), _mm_set1_epi8(' ')));
+}
+
 struct Sse2Search {
-  // 'P' or 'R' (they differ in bit value 2 alone) with a blank 7 bytes on: only these can start
-  // a record, and in most data they are rare.
+  static constexpr bool spans = true;
+  static bool quiet(const std::uint8_t* b) {
+    __m128i least = misses16(b);
+    for (std::size_t k = 16; k < span; k += 16) least = _mm_min_epu8(least, misses16(b + k));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) == 0;
+  }
   static std::uint64_t candidates16(const std::uint8_t* b) {
     const __m128i head = _mm_or_si128(load16(b), _mm_set1_epi8(2));
     return bits16(_mm_and_si128(_mm_cmpeq_epi8(head, _mm_set1_epi8('R')),
@@ -105,7 +126,19 @@ WAYPLAN_AVX2 __m256i idCharacters32(__m256i x) {
   return _mm256_or_si256(inRange, _mm256_cmpeq_epi8(x, _mm256_set1_epi8(' ')));
 }
 
+WAYPLAN_AVX2 __m256i misses32(const std::uint8_t* b) {
+  const __m256i head =
+      _mm256_xor_si256(_mm256_or_si256(load32(b), _mm256_set1_epi8(2)), _mm256_set1_epi8('R'));
+  return _mm256_or_si256(head, _mm256_xor_si256(load32(b + 7), _mm256_set1_epi8(' ')));
+}
+
 struct Avx2Search {
+  static constexpr bool spans = true;
+  WAYPLAN_AVX2 static bool quiet(const std::uint8_t* b) {
+    __m256i least = misses32(b);
+    for (std::size_t k = 32; k < span; k += 32) least = _mm256_min_epu8(least, misses32(b + k));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(least, _mm256_setzero_si256())) == 0;
+  }
   WAYPLAN_AVX2 static std::uint64_t candidates32(const std::uint8_t* b) {
     const __m256i head = _mm256_or_si256(load32(b), _mm256_set1_epi8(2));
     return bits32(_mm256_and_si256(_mm256_cmpeq_epi8(head, _mm256_set1_epi8('R')),
@@ -135,6 +168,49 @@ struct Avx2Search {
     return masks;
   }
 };
+
+// AVX-512 BW: 64 positions a vector, and the byte tests give their masks directly.
+#define WAYPLAN_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+WAYPLAN_AVX512 __m512i load64(const std::uint8_t* b) {
+  return _mm512_loadu_si512(b);
+}
+WAYPLAN_AVX512 __m512i misses64(const std::uint8_t* b) {
+  const __m512i head =
+      _mm512_xor_si512(_mm512_or_si512(load64(b), _mm512_set1_epi8(2)), _mm512_set1_epi8('R'));
+  return _mm512_or_si512(head, _mm512_xor_si512(load64(b + 7), _mm512_set1_epi8(' ')));
+}
+WAYPLAN_AVX512 std::uint64_t idCharacters64(__m512i x) {
+  const __m512i fromZero = _mm512_sub_epi8(x, _mm512_set1_epi8('0'));
+  return _mm512_cmple_epu8_mask(fromZero, _mm512_set1_epi8('Z' - '0')) |
+         _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(' '));
+}
+
+struct Avx512Search {
+  static constexpr bool spans = true;
+  WAYPLAN_AVX512 static bool quiet(const std::uint8_t* b) {
+    const __m512i least = _mm512_min_epu8(_mm512_min_epu8(misses64(b), misses64(b + 64)),
+                                          _mm512_min_epu8(misses64(b + 128), misses64(b + 192)));
+    return _mm512_testn_epi8_mask(least, least) == 0;
+  }
+  WAYPLAN_AVX512 static std::uint64_t candidates(const std::uint8_t* b) {
+    const __m512i misses = misses64(b);
+    return _mm512_testn_epi8_mask(misses, misses);
+  }
+  WAYPLAN_AVX512 static WindowMasks records(const std::uint8_t* p) {
+    const __m512i blank = _mm512_set1_epi8(' ');
+    const __m512i at6 = load64(p + 6);
+    const std::uint64_t common = idCharacters64(load64(p + 3)) & idCharacters64(load64(p + 4)) &
+                                 idCharacters64(load64(p + 5)) &
+                                 _mm512_cmpeq_epi8_mask(load64(p + 7), blank);
+    const __m512i tag = load64(p);
+    WindowMasks masks;
+    masks.navaid = _mm512_cmpeq_epi8_mask(tag, _mm512_set1_epi8('P')) &
+                   _mm512_cmpeq_epi8_mask(at6, blank) & common;
+    masks.ils = _mm512_cmpeq_epi8_mask(tag, _mm512_set1_epi8('R')) & idCharacters64(at6) & common;
+    return masks;
+  }
+};
 #endif
 
 // Steps are counted arithmetically: only a record changes the stride, so the positions between
@@ -147,6 +223,12 @@ template <class Search>
   std::uint64_t counted = 0;  // the positions before this one are counted
   std::uint64_t stepsBefore = steps;
   for (std::size_t base = 0; base < sceneryBlockPositions; base += window) {
+    if constexpr (Search::spans) {
+      if (base % span == 0 && Search::quiet(block + base)) {
+        base += span - window;
+        continue;
+      }
+    }
     if (counted >= base + window) continue;  // inside a record that began earlier
     std::uint64_t pending = Search::candidates(block + base);
     if (pending == 0) continue;
@@ -184,6 +266,10 @@ WAYPLAN_AVX2 std::size_t searchAvx2(const std::uint8_t* block, std::uint64_t off
                                     std::uint64_t& steps, FoundRecord* out) {
   return searchWith<Avx2Search>(block, offset, steps, out);
 }
+WAYPLAN_AVX512 std::size_t searchAvx512(const std::uint8_t* block, std::uint64_t offset,
+                                        std::uint64_t& steps, FoundRecord* out) {
+  return searchWith<Avx512Search>(block, offset, steps, out);
+}
 #endif
 
 }  // namespace
@@ -193,12 +279,51 @@ std::vector<TagSearch> availableTagSearches() {
 #if WAYPLAN_VECTOR_SEARCH
   searches.push_back(TagSearch::sse2);
   if (__builtin_cpu_supports("avx2")) searches.push_back(TagSearch::avx2);
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+    searches.push_back(TagSearch::avx512);
 #endif
   return searches;
 }
 
+namespace {
+constexpr std::string_view searchNames[] = {"plain", "sse2", "avx2", "avx512"};
+}
+
+std::string_view tagSearchName(TagSearch search) {
+  return searchNames[static_cast<std::size_t>(search)];
+}
+
+std::optional<TagSearch> tagSearchNamed(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(searchNames); ++i)
+    if (searchNames[i] == name) return static_cast<TagSearch>(i);
+  return std::nullopt;
+}
+
+TagSearchChoice chooseTagSearch(const char* requested) {
+  const std::vector<TagSearch> available = availableTagSearches();
+  TagSearchChoice choice{available.back(), {}};
+  if (requested == nullptr || *requested == '\0') return choice;
+  const std::optional<TagSearch> named = tagSearchNamed(requested);
+  if (named && std::find(available.begin(), available.end(), *named) != available.end()) {
+    choice.search = *named;
+    return choice;
+  }
+  choice.problem = std::string(tagSearchVariable) + "=" + requested +
+                   (named ? ": this processor lacks it" : ": no such tag search") +
+                   "; this machine offers";
+  for (const TagSearch search : available)
+    choice.problem += " " + std::string(tagSearchName(search));
+  return choice;
+}
+
+const TagSearchChoice& chosenTagSearch() {
+  static const TagSearchChoice choice = chooseTagSearch(std::getenv(tagSearchVariable));
+  return choice;
+}
+
 BlockSearch blockSearch(TagSearch search) {
 #if WAYPLAN_VECTOR_SEARCH
+  if (search == TagSearch::avx512) return &searchAvx512;
   if (search == TagSearch::avx2) return &searchAvx2;
   if (search == TagSearch::sse2) return &searchSse2;
 #endif
