@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "apps/start_folder.h"
 #include "driver/driver.h"
 #include "host/posix_files.h"
 #include "host/session.h"
@@ -16,7 +17,6 @@
 #include "platform/program_end.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/terminal_backend.h"
-#include "start_folder.h"
 
 namespace {
 

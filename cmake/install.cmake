@@ -11,7 +11,7 @@ set(WAYPLAN_DATA_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 set(WAYPLAN_DEMO_DESTINATION ${CMAKE_INSTALL_DATADIR}/wayplan/demo)
 file(RELATIVE_PATH WAYPLAN_DEMO_FROM_BINDIR ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
      ${CMAKE_INSTALL_PREFIX}/${WAYPLAN_DEMO_DESTINATION})
-target_compile_definitions(wayplan PRIVATE WAYPLAN_DEMO_FROM_BINDIR="${WAYPLAN_DEMO_FROM_BINDIR}")
+target_compile_definitions(wayplan_start_folder PRIVATE WAYPLAN_DEMO_FROM_BINDIR="${WAYPLAN_DEMO_FROM_BINDIR}")
 
 # The manual pages: roff written by hand, with the replay script format taken from
 # docs/replay.md so that the page and the document never say different things. Compressed as

@@ -1,9 +1,8 @@
 #include "driver/driver.h"
 
-#include "data/airport_list.h"
-#include "data/configuration.h"
-#include "data/scan.h"
 #include "fuel/fuel_estimate.h"
+#include "load/input_files.h"
+#include "load/scenery_scan.h"
 #include "maps/route_design.h"
 #include "platform/colours.h"
 #include "platform/program_end.h"

@@ -1,7 +1,8 @@
-#include "../../apps/start_folder.h"
+#include "apps/start_folder.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/program_end.h"
 #include "platform/script/script.h"
 #include "support/harness.h"
 

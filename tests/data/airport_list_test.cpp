@@ -2,6 +2,7 @@
 
 #include "data/airport_list.h"
 #include "data/memory_inputs.h"
+#include "load/input_files.h"
 #include "platform/program_end.h"
 #include "screens/text_screens.h"
 #include "support/harness.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -218,13 +219,23 @@ TEST(AskSplit, ReadsTheAnswerAndTheNodeId) {
       {"a two-letter ident", "key y\ntype ab\nkey <Space>\nkey <Enter>\nkey x\n", true, "AB   "},
       {"a cursor key counts as two characters", "key y\nkey q\nkey <Left>\nkey <Enter>\nkey x\n",
        true, std::string("Q\0K  ", 5)},
-      {"a wrong ID asks again and a no cannot end it",
-       "key y\ntype zzz\nkey <Enter>\nkey n\nkey y\ntype ab\nkey <Space>\nkey <Enter>\nkey x\n",
-       true, "AB   "},
+      {"a wrong ID asks again, and a yes then takes a new ID",
+       "key y\ntype zzz\nkey <Enter>\nkey y\ntype ab\nkey <Space>\nkey <Enter>\nkey x\n", true,
+       "AB   "},
       {"an ID only the start point carries asks again",
-       "key y\ntype f\nkey <Space>\nkey <Space>\nkey <Enter>\nkey n\nkey y\ntype abc\n"
+       "key y\ntype f\nkey <Space>\nkey <Space>\nkey <Enter>\nkey y\ntype abc\n"
        "key <Enter>\nkey x\n",
        true, "ABC  "},
+      {"after a wrong ID a no goes on with the end point",
+       "key y\ntype zzz\nkey <Enter>\nkey n\nkey x\n", false, "D    "},
+      {"after a wrong ID any answer but Y goes on",
+       "key y\ntype zzz\nkey <Enter>\nkey <Esc>\nkey x\n", false, "D    "},
+      {"<CR> is taken as the third character; a no then goes on",
+       "key y\ntype ab\nkey <Enter>\nkey <Enter>\nkey n\nkey x\n", false, "D    "},
+      {"Backspace and Esc are taken as characters, then a no",
+       "key y\nkey a\nkey <Backspace>\nkey <Esc>\nkey <Enter>\nkey N\nkey x\n", false, "D    "},
+      {"after the start point's ID a no goes on",
+       "key y\ntype f\nkey <Space>\nkey <Space>\nkey <Enter>\nkey n\nkey x\n", false, "D    "},
   };
   for (const DialogueCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,6 +243,39 @@ TEST(AskSplit, ReadsTheAnswerAndTheNodeId) {
     EXPECT_EQ(dialogue.ask(), c.split);
     EXPECT_EQ(dialogue.nodeId.str(), c.nodeId);
     EXPECT_EQ(dialogue.run().backend().eventsLeft(), 1u) << "too many or too few keys read";
+  }
+}
+
+// Under the prompt the presentation says what the entry takes and, after an ID it could not
+// take, why; the hint is gone when the dialogue ends.
+TEST(AskSplit, TheHintSaysWhatTheIdTakesAndWhyItWasNotTaken) {
+  struct HintCase {
+    const char* name;
+    const char* script;
+    std::string hint;  // as the dump taken at the next question shows it
+  };
+  const HintCase cases[] = {
+      {"while the ID is typed", "key y\nkey a\ndump hint\ntype bc\nkey <Enter>\n",
+       "Three characters, a blank after a two-letter ID, then Enter"},
+      {"<CR> taken as the third character",
+       "key y\ntype v3\nkey <Enter>\nkey <Enter>\ndump hint\nkey n\n",
+       "V3^M is on no mark: Y tries again, N goes on"},
+      {"Esc and a cursor key taken", "key y\nkey <Esc>\nkey <Up>\nkey <Enter>\ndump hint\nkey n\n",
+       "^[^@H is on no mark: Y tries again, N goes on"},
+      {"the start point's ID",
+       "key y\ntype f\nkey <Space>\nkey <Space>\nkey <Enter>\ndump hint\nkey n\n",
+       "F starts this map: Y tries again, N goes on"},
+  };
+  for (const HintCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SplitDialogue dialogue(c.script);
+    dialogue.ask();
+    std::ifstream dump("hint.overlay.txt");
+    std::string line;
+    while (std::getline(dump, line) && line.rfind("hint: ", 0) != 0) {
+    }
+    EXPECT_EQ(line, "hint: \"" + c.hint + "\"");
+    EXPECT_FALSE(dialogue.run().machine().overlay.hintShown);
   }
 }
 
@@ -299,6 +343,8 @@ TEST(AskSplit, HidesThePointerOnceAfterAYes) {
       {"yes", "mouse present\nkey y\ntype abc\nkey <Enter>\n", -1},
       {"wrong ID, then yes",
        "mouse present\nkey y\ntype zzz\nkey <Enter>\nkey y\ntype abc\nkey <Enter>\n", -1},
+      {"wrong ID, then no: shown as after a plain no",
+       "mouse present\nkey y\ntype zzz\nkey <Enter>\nkey n\n", 0},
   };
   for (const PointerCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,4 +1,4 @@
-#include "data/scan.h"
+#include "load/scenery_scan.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "data/scan.h"
 #include "data/scenery_bytes.h"
+#include "load/scenery_scan.h"
 #include "platform/program_end.h"
 #include "screens/text_screens.h"
 #include "support/harness.h"
