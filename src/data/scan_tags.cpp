@@ -19,17 +19,27 @@ constexpr std::size_t window = 64;
 constexpr std::size_t span = 4 * window;
 using SpanMasks = std::uint64_t[span / window];
 
+// Bit w set when window w has candidates. Each mask passes through an empty asm first: else the
+// compiler made the four tests vector ones that read the masks back from memory, too early for
+// the stores to be forwarded, and lost a tenth of the scan of a dense file.
+[[gnu::always_inline]] inline unsigned windowsOf(const SpanMasks& masks) {
+  static_assert(std::size(SpanMasks{}) == 4);
+  std::uint64_t m0 = masks[0], m1 = masks[1], m2 = masks[2], m3 = masks[3];
+  asm("" : "+r"(m0), "+r"(m1), "+r"(m2), "+r"(m3));
+  return static_cast<unsigned>(m0 != 0) | static_cast<unsigned>(m1 != 0) << 1 |
+         static_cast<unsigned>(m2 != 0) << 2 | static_cast<unsigned>(m3 != 0) << 3;
+}
+
 // A position can start a record only with 'P' or 'R' (they differ in bit value 2 alone) there
 // and a blank 7 bytes on, which in most data is rare: these candidates are found a span at a
 // time, and only they get the exact test. In a vector, the byte ((b[k] | 2) ^ 'R') |
-// (b[k + 7] ^ ' ') is zero just at a candidate. (Testing the smallest of these bytes over a
-// span first, before the masks, measured slower in files dense with records and no faster in
-// random bytes.)
+// (b[k + 7] ^ ' ') is zero just at a candidate, which AVX-512 makes in two steps. (Testing the
+// smallest of these bytes over a span first, before the masks, measured slower in files dense
+// with records and no faster in random bytes.)
 
 // Plain byte tests, for machines without the vector forms below.
 struct PlainSearch {
-  static bool candidates(const std::uint8_t* b, SpanMasks& masks) {
-    std::uint64_t any = 0;
+  static unsigned candidates(const std::uint8_t* b, SpanMasks& masks) {
     for (std::size_t w = 0; w < std::size(masks); ++w) {
       std::uint64_t mask = 0;
       for (std::size_t k = 0; k < window; ++k) {
@@ -37,9 +47,8 @@ struct PlainSearch {
         mask |= static_cast<std::uint64_t>(((p[0] | 2) == 'R') & (p[7] == ' ')) << k;
       }
       masks[w] = mask;
-      any |= mask;
     }
-    return any != 0;
+    return windowsOf(masks);
   }
 };
 
@@ -49,24 +58,22 @@ struct PlainSearch {
 __m128i load16(const std::uint8_t* b) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
 }
-__m128i misses16(const std::uint8_t* b) {
-  const __m128i head = _mm_xor_si128(_mm_or_si128(load16(b), _mm_set1_epi8(2)), _mm_set1_epi8('R'));
-  return _mm_or_si128(head, _mm_xor_si128(load16(b + 7), _mm_set1_epi8(' ')));
-}
-std::uint64_t zeros16(__m128i v) {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+// The candidates of 16 positions, a bit each.
+std::uint64_t candidates16(const std::uint8_t* b) {
+  const __m128i head = _mm_or_si128(load16(b), _mm_set1_epi8(2));
+  return static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, _mm_set1_epi8('R')),
+                                      _mm_cmpeq_epi8(load16(b + 7), _mm_set1_epi8(' ')))));
 }
 
 struct Sse2Search {
-  static bool candidates(const std::uint8_t* b, SpanMasks& masks) {
-    std::uint64_t any = 0;
+  static unsigned candidates(const std::uint8_t* b, SpanMasks& masks) {
     for (std::size_t w = 0; w < std::size(masks); ++w) {
       const std::uint8_t* p = b + w * window;
-      masks[w] = zeros16(misses16(p)) | zeros16(misses16(p + 16)) << 16 |
-                 zeros16(misses16(p + 32)) << 32 | zeros16(misses16(p + 48)) << 48;
-      any |= masks[w];
+      masks[w] = candidates16(p) | candidates16(p + 16) << 16 | candidates16(p + 32) << 32 |
+                 candidates16(p + 48) << 48;
     }
-    return any != 0;
+    return windowsOf(masks);
   }
 };
 
@@ -75,25 +82,23 @@ struct Sse2Search {
 WAYPLAN_AVX2 __m256i load32(const std::uint8_t* b) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
 }
-WAYPLAN_AVX2 __m256i misses32(const std::uint8_t* b) {
-  const __m256i head =
-      _mm256_xor_si256(_mm256_or_si256(load32(b), _mm256_set1_epi8(2)), _mm256_set1_epi8('R'));
-  return _mm256_or_si256(head, _mm256_xor_si256(load32(b + 7), _mm256_set1_epi8(' ')));
-}
-WAYPLAN_AVX2 std::uint64_t zeros32(__m256i v) {
-  return static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
+WAYPLAN_AVX2 std::uint64_t candidates32(const std::uint8_t* b) {
+  const __m256i head = _mm256_or_si256(load32(b), _mm256_set1_epi8(2));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+      _mm256_and_si256(_mm256_cmpeq_epi8(head, _mm256_set1_epi8('R')),
+                       _mm256_cmpeq_epi8(load32(b + 7), _mm256_set1_epi8(' ')))));
 }
 
 struct Avx2Search {
-  WAYPLAN_AVX2 static bool candidates(const std::uint8_t* b, SpanMasks& masks) {
-    std::uint64_t any = 0;
-    for (std::size_t w = 0; w < std::size(masks); ++w) {
-      const std::uint8_t* p = b + w * window;
-      masks[w] = zeros32(misses32(p)) | zeros32(misses32(p + 32)) << 32;
-      any |= masks[w];
-    }
-    return any != 0;
+  WAYPLAN_AVX2 static std::uint64_t window(const std::uint8_t* b) {
+    return candidates32(b) | candidates32(b + 32) << 32;
+  }
+  WAYPLAN_AVX2 static unsigned candidates(const std::uint8_t* b, SpanMasks& masks) {
+    masks[0] = window(b);
+    masks[1] = window(b + 64);
+    masks[2] = window(b + 128);
+    masks[3] = window(b + 192);
+    return windowsOf(masks);
   }
 };
 
@@ -107,14 +112,14 @@ WAYPLAN_AVX512 __m512i misses64(const std::uint8_t* b) {
 }
 
 struct Avx512Search {
-  WAYPLAN_AVX512 static bool candidates(const std::uint8_t* b, SpanMasks& masks) {
+  WAYPLAN_AVX512 static unsigned candidates(const std::uint8_t* b, SpanMasks& masks) {
     const __m512i m0 = misses64(b), m1 = misses64(b + 64), m2 = misses64(b + 128),
                   m3 = misses64(b + 192);
     masks[0] = _mm512_testn_epi8_mask(m0, m0);
     masks[1] = _mm512_testn_epi8_mask(m1, m1);
     masks[2] = _mm512_testn_epi8_mask(m2, m2);
     masks[3] = _mm512_testn_epi8_mask(m3, m3);
-    return (masks[0] | masks[1] | masks[2] | masks[3]) != 0;
+    return windowsOf(masks);
   }
 };
 #endif
@@ -143,12 +148,9 @@ template <class Search>
   std::uint64_t stepsBefore = steps;
   for (std::size_t base = 0; base < sceneryBlockPositions; base += span) {
     SpanMasks masks;
-    if (!Search::candidates(block + base, masks)) continue;
     // The windows with candidates, taken in order: a dense file has mostly one in a span, so
     // that the loops below run a predictable once.
-    unsigned windows = 0;
-    for (std::size_t w = 0; w < std::size(masks); ++w)
-      windows |= static_cast<unsigned>(masks[w] != 0) << w;
+    unsigned windows = Search::candidates(block + base, masks);
     while (windows != 0) {
       const auto w = static_cast<std::size_t>(std::countr_zero(windows));
       windows &= windows - 1;
