@@ -198,7 +198,8 @@ template <int Decimals>
 // the decoded double, so that this is the rounding printf's %.4f gives the double.
 constexpr std::int64_t angleScale = 1000000;
 constexpr std::int64_t angleWords = 18204;
-static_assert(angleWords * 100 == static_cast<std::int64_t>(angleWordsPerDegree * 10000 + 0.5));
+static_assert(angleWordsPerDegree * 100 > angleWords - 1e-6 &&
+              angleWordsPerDegree * 100 < angleWords + 1e-6);
 constexpr std::uint64_t roundedAngle(std::int64_t scaled) {
   return static_cast<std::uint64_t>((scaled + angleWords / 2) / angleWords);
 }
@@ -215,7 +216,7 @@ SignedTenThousandths slopeTenThousandths(const std::uint8_t* record) {
 std::uint64_t directionTenThousandths(const std::uint8_t* record) {
   if ((record[8] & 8) != 0) return 99990000;
   const std::int64_t w = recordSignedWord(record + 27);
-  return roundedAngle(w * angleScale + (w < 0 ? 360 * 10000 * angleWords : 0));
+  return roundedAngle(w * angleScale + (w < 0 ? std::int64_t{360} * 10000 * angleWords : 0));
 }
 
 // The frequency in hundredths of a MHz. The decoded value lies within a few units in the
@@ -396,7 +397,8 @@ static_assert(tableWidths[offsetCell] == offsetWidth && tableWidths[kindCell] ==
 char* writeTableRow(char* out, std::string_view prefix, RecordKind kind, const std::uint8_t* bytes,
                     std::uint64_t offset) {
   const bool navaid = kind == RecordKind::navaid;
-  std::memcpy(out, navaid ? "navaid  " : "ils     ", 8);
+  constexpr std::string_view kindCells = "navaid  ils     ";  // each padded to eight bytes
+  std::memcpy(out, kindCells.data() + (navaid ? 0 : 8), 8);
   char* const cells = putPrefix(out + 6, prefix);
   // The offset, left-padded to 12 (or wider).
   std::memset(cells, ' ', offsetWidth);
