@@ -219,6 +219,27 @@ std::uint64_t directionTenThousandths(const std::uint8_t* record) {
   return roundedAngle(w * angleScale + (w < 0 ? std::int64_t{360} * 10000 * angleWords : 0));
 }
 
+// The range and height cells from the words in whole numbers, as the decoded records round
+// them: range = word x 10^6 / 7121212 and height = word x 8532418 / 2560000, rounded. Neither
+// quotient ends in a half (the odd factors 1780303 and 4266209 share nothing with the powers of
+// 2 and 5 in the other terms), and both lie farther from one than the decoding's error, so the
+// nearest whole number is the rounding half to even of the decoded double. (The rounding of a
+// double was a call into the maths library, twice a navaid row.)
+constexpr std::int32_t roundedQuotient(std::int64_t word, std::int64_t times, std::int64_t by) {
+  const std::int64_t magnitude = ((word < 0 ? -word : word) * times * 2 + by) / (2 * by);
+  return static_cast<std::int32_t>(word < 0 ? -magnitude : magnitude);
+}
+std::int32_t listedRange(const std::uint8_t* record) {
+  static_assert(rangeWordsPerNm * 1000000 > 7121212 - 1e-6 &&
+                rangeWordsPerNm * 1000000 < 7121212 + 1e-6);
+  return roundedQuotient(recordSignedWord(record + 9), 1000000, 7121212);
+}
+std::int32_t listedHeight(const std::uint8_t* record) {
+  static_assert(heightPer256Words * 10000 > 8532418 - 1e-6 &&
+                heightPer256Words * 10000 < 8532418 + 1e-6);
+  return roundedQuotient(recordSignedWord(record + 21), 8532418, 2560000);
+}
+
 // The frequency in hundredths of a MHz. The decoded value lies within a few units in the
 // fourteenth digit of these hundredths, far from any rounding boundary of two decimals.
 std::uint64_t frequencyHundredths(const std::uint8_t* record) {
@@ -300,8 +321,8 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
   if (navaid) {
     row.cell(northCell, [&](char* p) { return putSmall(p, navaidNorth(bytes)); });
     row.cell(eastCell, [&](char* p) { return putSmall(p, navaidEast(bytes)); });
-    row.cell(rangeCell, [&](char* p) { return putSmall(p, navaidRange(bytes)); });
-    row.cell(heightCell, [&](char* p) { return putInteger(p, navaidHeight(bytes)); });
+    row.cell(rangeCell, [&](char* p) { return putSmall(p, listedRange(bytes)); });
+    row.cell(heightCell, [&](char* p) { return putInteger(p, listedHeight(bytes)); });
     row.cell(variationCell,
              [&](char* p) { return putFixed<4>(p, variationTenThousandths(bytes)); });
     for (const Cell cell :
@@ -411,8 +432,8 @@ char* writeTableRow(char* out, std::string_view prefix, RecordKind kind, const s
   const auto at = [base](Cell cell) { return base + tableEnds[cell]; };
   if (navaid) {
     putFixedCell<4>(at(variationCell), variationTenThousandths(bytes));
-    putEnding(at(heightCell), integerWord(navaidHeight(bytes)));
-    putEnding(at(rangeCell), integerWord(navaidRange(bytes)));
+    putEnding(at(heightCell), integerWord(listedHeight(bytes)));
+    putEnding(at(rangeCell), integerWord(listedRange(bytes)));
     putEnding(at(eastCell), integerWord(navaidEast(bytes)));
     putEnding(at(northCell), integerWord(navaidNorth(bytes)));
   } else {
