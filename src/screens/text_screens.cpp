@@ -50,6 +50,15 @@ void writeCentred(Console& console, int row, std::string_view text) {
   console.write(text);
 }
 
+void showKeyBar(Console& console, int row, int width, std::string_view text) {
+  console.setTextColor(colour::black);
+  console.setTextBackground(colour::lightGrey);
+  console.gotoXY(1, row);
+  console.write(std::string(static_cast<std::size_t>(width), ' '));
+  console.gotoXY(5, row);
+  console.write(text);
+}
+
 void showTitleBox(Console& console) {
   console.clearWindow();
   console.setTextColor(colour::yellow);
@@ -114,13 +123,12 @@ bool fileExists(Files& files, const std::string& name) {
 
 void stopWithGraphicsError(Platform& platform, std::string_view label, int result) {
   Console& console = platform.console;
-  console.write(cut(label, 255));
-  console.write(": ");
-  console.write(platform.surface.errorText(result));
+  const std::string text = std::string(cut(label, 255)) + ": " + platform.surface.errorText(result);
+  console.write(text);
   console.writeLine();
   endProgram(StopCause::graphicsError, {},
              "cannot register the graphics " + std::string(label == "Small" ? "font " : "driver ") +
-                 std::string(cut(label, 255)) + ": " + platform.surface.errorText(result));
+                 text);
 }
 
 void stopFormatError(Platform& platform, std::string_view fileName,

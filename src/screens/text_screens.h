@@ -19,6 +19,9 @@ int centredColumn(std::size_t length);
 void writeCentred(Console& console, int row, std::string_view text);
 
 void showTitleBox(Console& console);
+// The bar that names a key, black on light grey at the left of `row`: `width` blanks with `text`
+// from column 5. The colours are left black on light grey.
+void showKeyBar(Console& console, int row, int width, std::string_view text);
 void drawFrame(Console& console, int x1, int y1, int x2, int y2);
 bool fileExists(Files& files, const std::string& name);
 

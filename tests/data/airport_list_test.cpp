@@ -121,7 +121,7 @@ TEST(ParseAirportList, FullStore) {
 class ReadAirportList : public ::testing::Test {
  protected:
   testing::TempDir dir;
-  testing::ScriptRun run{"line\n"};
+  testing::ScriptRun run{dir, "line\n"};
 
   int stopCode(const std::string& fileName) {
     try {

@@ -76,7 +76,7 @@ TEST(ParseConfiguration, Lines) {
 TEST(ReadConfiguration, ReadsTheFileInTheCurrentDirectory) {
   testing::TempDir dir;
   dir.write("wayplan.cfg", "scenery/a.scn\r\n2\r\nports.txt\r\n");
-  testing::ScriptRun run("");
+  testing::ScriptRun run(dir, "");
   const Configuration configuration = readConfiguration(run.platform());
   EXPECT_EQ(names(configuration), std::vector<std::string>{"scenery/a.scn"});
   EXPECT_EQ(configuration.scaleSetting, '2');
@@ -84,7 +84,7 @@ TEST(ReadConfiguration, ReadsTheFileInTheCurrentDirectory) {
 
 TEST(ReadConfiguration, MissingFileStops) {
   testing::TempDir dir;
-  testing::ScriptRun run("");
+  testing::ScriptRun run(dir, "");
   try {
     readConfiguration(run.platform());
     ADD_FAILURE() << "no stop";

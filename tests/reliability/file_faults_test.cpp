@@ -49,12 +49,12 @@ std::string session(bool keepListing = true) {
   return script;
 }
 
-// The run happens in work/ inside the temporary directory, so that a write beside the current
-// directory would show up as a second entry there.
+// The run happens in work/ inside the temporary directory, so that a write beside its working
+// folder would show up as a second entry there.
 struct Stage {
   TempDir top;
   fs::path work = top.path() / "work";
-  PosixFiles disk;
+  PosixFiles disk{work.string()};
   FaultyFiles files{disk};
 
   Stage() {
@@ -64,7 +64,6 @@ struct Stage {
     fs::remove(work / "README.md");
     writeFile(work / "wayplan.log", oldLog);
     writeFile(work / "wayplan.lst", oldListing);
-    fs::current_path(work);
   }
   void write(const std::string& name, std::string_view content) const {
     writeFile(work / name, content);
@@ -140,16 +139,16 @@ const FaultCase faultCases[] = {
      [](Stage& s) {
        s.configure("scenery.bgl\r\nsecond.bgl\r\n\r\nairports.txt\r\n");
        s.write("second.bgl", "");
-       s.files.beforeRead = [](const std::string& name, int) {
-         if (name == "scenery.bgl") fs::remove("second.bgl");
+       s.files.beforeRead = [work = s.work](const std::string& name, int) {
+         if (name == "scenery.bgl") fs::remove(work / "second.bgl");
        };
      },
      exitMissingFile, fileNotFound, LogAfter::unchanged},
     {"SceneryDeletedWhileRead",
      [](Stage& s) {
        s.write("scenery.bgl", largeScenery(3'000'000));
-       s.files.beforeRead = [](const std::string& name, int reads) {
-         if (name == "scenery.bgl" && reads == 1) fs::remove("scenery.bgl");
+       s.files.beforeRead = [work = s.work](const std::string& name, int reads) {
+         if (name == "scenery.bgl" && reads == 1) fs::remove(work / "scenery.bgl");
        };
      },
      0, "", LogAfter::grown},
@@ -281,7 +280,7 @@ TEST_P(FileFault, EndsWithItsMessageAndKeepsTheLog) {
   } catch (const Unavailable& missing) {
     GTEST_SKIP() << missing.what;
   }
-  ScriptRun run(session(c.keepListing), &stage.files);
+  ScriptRun run(stage.work, session(c.keepListing), &stage.files);
   const RunResult result = run.run();
 
   EXPECT_EQ(result.exitCode, c.exitCode) << result.note;
@@ -323,10 +322,10 @@ std::string listingOf(const std::string& scenery, bool shrinkDuringTheScan, std:
   Stage stage;
   stage.write("scenery.bgl", scenery);
   if (shrinkDuringTheScan)
-    stage.files.beforeRead = [to](const std::string& name, int reads) {
-      if (name == "scenery.bgl" && reads == 1) fs::resize_file("scenery.bgl", to);
+    stage.files.beforeRead = [to, work = stage.work](const std::string& name, int reads) {
+      if (name == "scenery.bgl" && reads == 1) fs::resize_file(work / "scenery.bgl", to);
     };
-  ScriptRun run(session(), &stage.files);
+  ScriptRun run(stage.work, session(), &stage.files);
   if (run.run().exitCode != 0) return "";
   return readFile(stage.work / "wayplan.lst");
 }

@@ -30,7 +30,7 @@ TEST(LargeWorld, WholeSessionsFitTheDefaultBudget) {
     TempDir dir;
     for (const auto& [name, contents] : testing::makeLargeWorld(c.navaids).files)
       dir.write(name, contents);
-    ScriptRun run(testing::largeWorldSession, nullptr, c.budget);
+    ScriptRun run(dir, testing::largeWorldSession, nullptr, c.budget);
     const RunResult result = run.run();
     EXPECT_EQ(result.exitCode, c.completes ? exitNormal : exitNoMemory) << result.note;
     if (c.completes) {

@@ -74,7 +74,7 @@ TEST(Stops, EachShowsItsTextRingsAndEnds) {
     if (c.config) dir.write("wayplan.cfg", c.config);
     if (c.airports) dir.write("airports.txt", c.airports);
     std::filesystem::create_directory(dir.path() / "scenery");
-    ScriptRun run(c.script, nullptr, c.storeBudget);
+    ScriptRun run(dir, c.script, nullptr, c.storeBudget);
     const RunResult result = run.run();
     EXPECT_EQ(result.exitCode, c.exitCode) << result.note;
     EXPECT_EQ(result.note, c.note);
@@ -118,7 +118,7 @@ TEST(Stops, NoMemoryForTheNavaidsOfTheScan) {
   RecordStore probe;
   WaypointList one = makeRecordList<Waypoint>(probe);
   appendRecord(one, Waypoint{});
-  ScriptRun run("line aaa\nline fff\n", nullptr, 8 * probe.usedBytes());
+  ScriptRun run(dir, "line aaa\nline fff\n", nullptr, 8 * probe.usedBytes());
   const RunResult result = run.run();
   EXPECT_EQ(result.exitCode, exitNoMemory);
   EXPECT_EQ(result.note,
@@ -132,7 +132,7 @@ TEST(Stops, NoMemoryForTheNavaidsOfTheScan) {
 TEST(Stops, GraphicsRegistrationRefusalEndsWithExitCode1) {
   TempDir dir;
   ModelSurface::FontRefusal refusal;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   const RunResult result = run.run();
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.note.rfind("wayplan: cannot register the graphics font Small: ", 0), 0u)
@@ -144,7 +144,7 @@ TEST(Stops, GraphicsRegistrationRefusalEndsWithExitCode1) {
 
 TEST(Stops, NoRouteFoundWhileAMapIsShownIsSeenInTextMode) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   Platform& platform = run.platform();
   showTitleBox(platform.console);
   platform.surface.enterGraphics();
@@ -156,7 +156,7 @@ TEST(Stops, NoRouteFoundWhileAMapIsShownIsSeenInTextMode) {
 
 TEST(Stops, WithoutAMouseTheResetIsTheOnlyMouseCall) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   run.run();
   EXPECT_EQ(run.machine().mouse.calls, 1u);
 }

@@ -11,7 +11,7 @@ using testing::TempDir;
 
 TEST(TitleBox, IsDrawnCellByCell) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   showTitleBox(run.platform().console);
   const TextScreen& t = run.machine().text;
   EXPECT_EQ(t.at(1, 1).ch, 201);
@@ -44,7 +44,7 @@ TEST(TitleBox, IsDrawnCellByCell) {
 
 TEST(MissingConfiguration, StopsWithItsMessage) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   const RunResult result = run.run();
   EXPECT_EQ(result.exitCode, exitMissingFile);
   EXPECT_EQ(result.note,
