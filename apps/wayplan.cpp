@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int exitInternalError = 70;
 // Terminals answer at once; only one that never answers costs the whole wait.
 constexpr int terminalProbeTimeoutMs = 500;
 
@@ -89,11 +88,20 @@ std::variant<std::unique_ptr<wayplan::Backend>, int> openTerminal(const std::str
     std::cerr << "wayplan: " << choices.error << "\n";
     return exitUsage;
   }
+  if (!choices.unusable.empty()) {
+    std::cerr << "wayplan: cannot run in this terminal: " << choices.unusable << "\n";
+    return exitTerminalUnusable;
+  }
+  if (const std::string why = TerminalDevice::waitForForeground(STDIN_FILENO); !why.empty()) {
+    std::cerr << "wayplan: " << why << "\n";
+    return exitTerminalUnusable;
+  }
   TerminalOptions options;
   options.graphics = choices.graphics;
   options.mouse = choices.mouse;
   options.multiplexer = choices.multiplexer;
   options.linuxConsole = choices.linuxConsole;
+  options.monochrome = choices.monochrome;
   options.probeTimeoutMs = terminalProbeTimeoutMs;
   options.utf8 = environmentLocaleIsUtf8();
   try {
