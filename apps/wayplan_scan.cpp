@@ -1,9 +1,15 @@
+<<<<<<< HEAD
 // wayplan-scan [--csv] FILE...: every navaid and ILS record the scan recognises; `-` is standard
 // input.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+=======
+// wayplan-scan [--csv] FILE...: every navaid and ILS record the scan recognises.
+// wayplan-scan --tag-search: the tag search the scan takes on this machine (WAYPLAN_TAG_SEARCH
+// may name another it has: plain, sse2, avx2 or avx512).
+>>>>>>> speed
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -71,6 +77,7 @@ std::unique_ptr<ByteInput> openInput(PosixFiles& files, const std::string& file)
 }  // namespace
 
 int main(int argc, char** argv) {
+<<<<<<< HEAD
   enum : int { csv = 1 };
   const ProgramText program{"wayplan-scan", usage};
   const auto read = readCommandLine(program, argc, argv, {{"csv", 0, false, csv}});
@@ -81,6 +88,36 @@ int main(int argc, char** argv) {
   if (std::count(files.begin(), files.end(), standardInputName) > 1)
     return usageError(program, "standard input (-) can be read only once");
   const ListingStyle style = line.has(csv) ? ListingStyle::csv : ListingStyle::table;
+=======
+  using namespace wayplan;
+  ListingStyle style = ListingStyle::table;
+  std::vector<std::string> files;
+  const TagSearchChoice& search = chosenTagSearch();
+  if (!search.problem.empty()) {
+    std::cerr << "wayplan-scan: " << search.problem << "\n";
+    return exitUsage;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--csv" && files.empty() && style == ListingStyle::table) {
+      style = ListingStyle::csv;
+    } else if (argument == "--help" || argument == "-h") {
+      std::cout << "usage: wayplan-scan [--csv] FILE...\n"
+                   "       wayplan-scan --tag-search   (the tag search used here; "
+                << tagSearchVariable << " chooses another)\n";
+      return 0;
+    } else if (argument == "--tag-search" && argc == 2) {
+      std::cout << tagSearchName(search.search) << "\n";
+      return 0;
+    } else {
+      files.push_back(argument);
+    }
+  }
+  if (files.empty()) {
+    std::cerr << "usage: wayplan-scan [--csv] FILE...\n";
+    return exitUsage;
+  }
+>>>>>>> speed
 
   std::size_t fileWidth = 4;
   for (const std::string& file : files) fileWidth = std::max(fileWidth, file.size());
