@@ -72,6 +72,9 @@ cases=(
   "wayplan-scan option after a file|1|^kind +file|cannot open --csv \\(No such file|bin/wayplan-scan coast.scn --csv"
   "wayplan-scan missing file|1|^kind |^wayplan-scan: cannot open absent.scn \\(No such file or directory\\)\$|bin/wayplan-scan absent.scn"
   "wayplan-scan folder|1|^kind |cannot open share \\(Is a directory\\)|bin/wayplan-scan share"
+  "wayplan-scan --tag-search|0|^(plain|sse2|avx2|avx512)\$|-|bin/wayplan-scan --tag-search"
+  "wayplan-scan --tag-search with a FILE|2|-|--tag-search takes no FILE|bin/wayplan-scan --tag-search coast.scn"
+  "wayplan-scan unknown tag search|2|-|WAYPLAN_TAG_SEARCH=avx3|WAYPLAN_TAG_SEARCH=avx3 bin/wayplan-scan coast.scn"
   "wayplan-scan full disk|1|-|cannot write the listing: No space left|bin/wayplan-scan coast.scn >/dev/full"
 )
 # Only root reads a file of mode 000.

@@ -107,11 +107,7 @@ class TerminalSide {
       char buffer[65536];
       while (reading_) {
         pollfd ready{master_, POLLIN, 0};
-        // What the terminal wrote is only drained: a failed read is read again at the next
-        // poll. (The hardened build makes the result one that must be taken.)
-        if (poll(&ready, 1, 20) > 0) {
-          [[maybe_unused]] const ssize_t drained = read(master_, buffer, sizeof buffer);
-        }
+        if (poll(&ready, 1, 20) > 0 && read(master_, buffer, sizeof buffer) < 0) continue;
       }
     });
     TerminalOptions options;
