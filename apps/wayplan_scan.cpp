@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "apps/command_line.h"
-#include "data/scan_core.h"
 #include "data/scan_listing.h"
 #include "host/posix_files.h"
 #include "platform/program_end.h"
@@ -30,7 +29,7 @@ constexpr const char* usage =
     "       wayplan-scan --tag-search\n"
     "Lists every navaid and ILS record in the scenery FILEs; - is standard input.\n"
     "  --csv           comma-separated values with a header line instead of the table\n"
-    "  --tag-search    the tag search the scan uses here (WAYPLAN_TAG_SEARCH chooses another)\n"
+    "  --tag-search    show the tag search used here (WAYPLAN_TAG_SEARCH chooses another)\n"
     "  -h, --help      show this help\n"
     "  --version       show the version\n";
 
@@ -82,12 +81,15 @@ int main(int argc, char** argv) {
                                     {{"csv", 0, false, csv}, {"tag-search", 0, false, tagSearch}});
   if (const int* code = std::get_if<int>(&read)) return *code;
   const CommandLine& line = *std::get_if<CommandLine>(&read);
-  const std::vector<std::string>& files = line.operands;
   const TagSearchChoice& search = chosenTagSearch();
-  if (!search.problem.empty()) return usageError(program, search.problem);
+  if (!search.problem.empty()) {
+    std::cerr << "wayplan-scan: " << search.problem << "\n";
+    return exitUsage;
+  }
+  const std::vector<std::string>& files = line.operands;
   if (line.has(tagSearch)) {
     if (!files.empty() || line.has(csv))
-      return usageError(program, "--tag-search takes no FILE and no other option");
+      return usageError(program, "--tag-search takes nothing else");
     return writeStandardOutput(program.name, std::string(tagSearchName(search.search)) + "\n");
   }
   if (files.empty()) return usageError(program, "no FILE given");

@@ -74,7 +74,7 @@ cases=(
   "wayplan-scan missing file|1|^kind |^wayplan-scan: cannot open absent.scn \\(No such file or directory\\)\$|bin/wayplan-scan absent.scn"
   "wayplan-scan folder|1|^kind |cannot open share \\(Is a directory\\)|bin/wayplan-scan share"
   "wayplan-scan --tag-search|0|^[a-z]+[0-9]*\$|-|bin/wayplan-scan --tag-search"
-  "wayplan-scan --tag-search with a FILE|2|-|--tag-search takes no FILE|bin/wayplan-scan --tag-search coast.scn"
+  "wayplan-scan --tag-search with a FILE|2|-|--tag-search takes nothing else|bin/wayplan-scan --tag-search coast.scn"
   "wayplan-scan unknown tag search|2|-|WAYPLAN_TAG_SEARCH=avx3|WAYPLAN_TAG_SEARCH=avx3 bin/wayplan-scan coast.scn"
   "wayplan-scan full disk|1|-|cannot write the listing: No space left|bin/wayplan-scan coast.scn >/dev/full"
 )

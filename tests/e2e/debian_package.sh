@@ -111,6 +111,13 @@ for phrase in "Format: https://www.debian.org/doc/packaging-manuals/copyright-fo
   grep -qF "$phrase" <<<"$copyright" && pass || fail "the copyright file lacks '$phrase'"
 done
 grep -qi "no licence\|all rights reserved" <<<"$copyright" && fail "the copyright file reserves all rights" || pass
+# A program that carries the C++ library itself (linked statically) brings its licence along.
+for program in "${programs[@]}"; do
+  dynamic=$(readelf -d "$program")
+  if grep -q 'NEEDED.*libstdc++' <<<"$dynamic"; then continue; fi
+  grep -qF "GCC RUNTIME LIBRARY EXCEPTION" <<<"$copyright" && pass ||
+    fail "$(basename "$program") carries libstdc++, the copyright file does not say so"
+done
 # Every License named in a Files paragraph has its text in a paragraph of its own.
 for license in $(awk '/^Files:/ {f = 1} f && /^License:/ {print $2; f = 0}' <<<"$copyright"); do
   [ "$(grep -c "^License: $license\$" <<<"$copyright")" -ge 2 ] && pass ||
