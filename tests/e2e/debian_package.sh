@@ -119,10 +119,10 @@ for program in "${programs[@]}"; do
     fail "$(basename "$program") carries libstdc++, the copyright file does not say so"
 done
 # Every License named in a Files paragraph has its text in a paragraph of its own.
-for license in $(awk '/^Files:/ {f = 1} f && /^License:/ {print $2; f = 0}' <<<"$copyright"); do
-  [ "$(grep -c "^License: $license\$" <<<"$copyright")" -ge 2 ] && pass ||
+while IFS= read -r license; do
+  [ "$(grep -cxF "License: $license" <<<"$copyright")" -ge 2 ] && pass ||
     fail "the licence $license has no text of its own"
-done
+done < <(awk '/^Files:/ {f = 1} f && /^License:/ {sub(/^License: /, ""); print; f = 0}' <<<"$copyright")
 
 # The binaries in the package are stripped and still run.
 mkdir "$work/root"
