@@ -111,11 +111,18 @@ for phrase in "Format: https://www.debian.org/doc/packaging-manuals/copyright-fo
   grep -qF "$phrase" <<<"$copyright" && pass || fail "the copyright file lacks '$phrase'"
 done
 grep -qi "no licence\|all rights reserved" <<<"$copyright" && fail "the copyright file reserves all rights" || pass
-# Every License named in a Files paragraph has its text in a paragraph of its own.
-for license in $(awk '/^Files:/ {f = 1} f && /^License:/ {print $2; f = 0}' <<<"$copyright"); do
-  [ "$(grep -c "^License: $license\$" <<<"$copyright")" -ge 2 ] && pass ||
-    fail "the licence $license has no text of its own"
+# A program that carries the C++ library itself (linked statically) brings its licence along.
+for program in "${programs[@]}"; do
+  dynamic=$(readelf -d "$program")
+  if grep -q 'NEEDED.*libstdc++' <<<"$dynamic"; then continue; fi
+  grep -qF "GCC RUNTIME LIBRARY EXCEPTION" <<<"$copyright" && pass ||
+    fail "$(basename "$program") carries libstdc++, the copyright file does not say so"
 done
+# Every License named in a Files paragraph has its text in a paragraph of its own.
+while IFS= read -r license; do
+  [ "$(grep -cxF "License: $license" <<<"$copyright")" -ge 2 ] && pass ||
+    fail "the licence $license has no text of its own"
+done < <(awk '/^Files:/ {f = 1} f && /^License:/ {sub(/^License: /, ""); print; f = 0}' <<<"$copyright")
 
 # The binaries in the package are stripped and still run.
 mkdir "$work/root"
