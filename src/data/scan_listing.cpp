@@ -314,7 +314,12 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
                std::uint64_t offset) {
   RowWriter<Style> row(out, prefix);
   const bool navaid = kind == RecordKind::navaid;
-  row.text(kindCell, navaid ? "navaid" : "ils");
+  // The kind from eight fixed bytes, so that no copy of a varying length is made.
+  row.cell(kindCell, [&](char* p) {
+    constexpr std::string_view kinds = "navaid\0\0ils\0\0\0\0\0";
+    std::memcpy(p, kinds.data() + (navaid ? 0 : 8), 8);
+    return p + (navaid ? 6 : 3);
+  });
   row.cell(offsetCell, [&](char* p) { return putInteger(p, offset); });
   row.cell(identCell, [&](char* p) { return putIdent(p, bytes); });
   row.cell(frequencyCell, [&](char* p) { return putFixed<2>(p, frequencyHundredths(bytes)); });
@@ -343,7 +348,10 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
     });
     row.cell(directionCell,
              [&](char* p) { return putFixed<4>(p, directionTenThousandths(bytes)); });
-    row.text(dmeCell, ilsHasDme(bytes) ? "Y" : "N");
+    row.cell(dmeCell, [&](char* p) {
+      *p = ilsHasDme(bytes) ? 'Y' : 'N';
+      return p + 1;
+    });
   }
   return row.finish();
 }
