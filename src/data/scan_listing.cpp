@@ -254,7 +254,7 @@ std::uint64_t variationTenThousandths(const std::uint8_t* record) {
   const std::uint64_t exact = 28125 * w;
   std::uint64_t q = exact / 512;
   const std::uint64_t r = exact % 512;
-  if (r > 256 || (r == 256 && (q & 1) != 0)) ++q;
+  q += static_cast<std::uint64_t>((r > 256) | ((r == 256) & (q & 1)));
   return q;
 }
 
@@ -330,9 +330,12 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
     row.cell(heightCell, [&](char* p) { return putInteger(p, listedHeight(bytes)); });
     row.cell(variationCell,
              [&](char* p) { return putFixed<4>(p, variationTenThousandths(bytes)); });
-    for (const Cell cell :
-         {touchdownNorthCell, touchdownEastCell, slopeCell, directionCell, dmeCell})
-      row.empty(cell);
+    // The five empty ILS cells at once: the comma before the first, then four more.
+    row.cell(touchdownNorthCell, [](char* p) {
+      constexpr std::string_view commas = ",,,,\0\0\0\0";
+      std::memcpy(p, commas.data(), 8);
+      return p + 4;
+    });
   } else {
     row.cell(northCell, [&](char* p) { return putSmall(p, ilsNorth(bytes)); });
     row.cell(eastCell, [&](char* p) { return putSmall(p, ilsEast(bytes)); });
