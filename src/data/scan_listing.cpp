@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 namespace wayplan {
@@ -539,6 +540,34 @@ void ListingWriter::row(RecordKind kind, const std::uint8_t* bytes, std::uint64_
   used_ = static_cast<std::size_t>(out - buffer_.data());
 }
 
+void ListingWriter::rows(std::span<const FoundRecord> records) {
+  const std::size_t most = prefix_.size() + rowRoom;
+  const std::string_view prefix(prefix_.data(), prefix_.size() - prefixPadding);
+  const auto write = [&](auto&& writeOne) {
+    while (!records.empty()) {
+      // As many rows as surely fit, without a test for each.
+      std::size_t fit = (buffer_.size() - used_) / most;
+      if (fit == 0) {
+        room(most);
+        fit = (buffer_.size() - used_) / most;
+      }
+      const std::size_t n = std::min(fit, records.size());
+      char* out = buffer_.data() + used_;
+      for (const FoundRecord& r : records.first(n)) {
+        out = writeOne(out, prefix, r.kind, r.bytes, r.offset);
+        *out++ = '\n';
+      }
+      used_ = static_cast<std::size_t>(out - buffer_.data());
+      records = records.subspan(n);
+    }
+  };
+  if (style_ == ListingStyle::csv) {
+    write(writeRow<CsvStyle>);
+  } else {
+    write(writeTableRow);
+  }
+}
+
 void ListingWriter::flush() {
   if (used_ > 0 && flush_) flush_(std::string_view(buffer_.data(), used_));
   used_ = 0;
@@ -556,7 +585,7 @@ std::string listingRow(ListingStyle style, std::string_view file, std::size_t fi
 }
 
 void ListingSink::found(const ScanBatch& batch) {
-  for (const FoundRecord& r : batch.records) writer_.row(r.kind, r.bytes, r.offset);
+  writer_.rows(batch.records);
 }
 
 }  // namespace wayplan
