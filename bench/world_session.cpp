@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     int exitCode = -1;
     for (int round = 0; round < 5; ++round) {
-      testing::ScriptRun run(testing::largeWorldSession, nullptr, budget);
+      testing::ScriptRun run(folder, testing::largeWorldSession, nullptr, budget);
       const auto start = Timer::now();
       exitCode = run.run().exitCode;
       times.push_back(std::chrono::duration<double, std::milli>(Timer::now() - start).count());
