@@ -152,3 +152,15 @@ void SceneryFileBuilder::append(const std::uint8_t* record, std::size_t size) {
 }
 
 }  // namespace wayplan
+
+namespace wayplan {
+
+std::vector<std::uint8_t> SceneryFileBuilder::file() const {
+  std::vector<std::uint8_t> file = bytes_;
+  const std::size_t behind = file.size() % sceneryBlockPositions;
+  if (file.size() > sceneryBlockPositions && behind > 0 && behind < sceneryBlockOverlap)
+    file.resize(file.size() - behind + sceneryBlockOverlap, 0);
+  return file;
+}
+
+}  // namespace wayplan

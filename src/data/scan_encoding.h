@@ -40,12 +40,15 @@ IlsBytes encodeIls(const IlsStation& station);
 // A scenery file of records one behind the other. A record never spans the start of a block
 // (every 16352 bytes): the tail of such a record would be examined again by the next block, and
 // could be taken for the tag of a record that is not there. Zero bytes fill up to the block
-// start instead; they match nothing.
+// start instead; they match nothing. The file also never ends less than 32 bytes behind a block
+// start: a last block of 16352 to 16383 bytes is read short, so it ends the file with its last
+// bytes unexamined; zero bytes fill those files up to 16384 past the block's start.
 class SceneryFileBuilder {
  public:
   void add(const NavaidBytes& record) { append(record.data(), record.size()); }
   void add(const IlsBytes& record) { append(record.data(), record.size()); }
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  // The file, with the zero bytes it may need at its end.
+  std::vector<std::uint8_t> file() const;
 
  private:
   void append(const std::uint8_t* record, std::size_t size);

@@ -61,14 +61,14 @@ class WorldBuilder {
     SceneryFileBuilder scenery;
     writeVors(scenery);
     writeLocalizers(scenery);
-    checkScan(scenery.bytes());
+    checkScan(scenery.file());
     countOutside();
 
     ImportedWorld world{{}, summary_, projection_};
     world.files.push_back({"wayplan.cfg", bytesOf(std::string(worldSceneryFile) + "\r\n\r\n" +
                                                   std::string(worldAirportFile) + "\r\n")});
     world.files.push_back({std::string(worldAirportFile), bytesOf(airportList)});
-    world.files.push_back({std::string(worldSceneryFile), scenery.bytes()});
+    world.files.push_back({std::string(worldSceneryFile), scenery.file()});
     world.files.push_back({std::string(geoFileName), bytesOf(geoFileText(projection_, around_))});
     return world;
   }
