@@ -30,6 +30,7 @@ class GridProjection {
   static constexpr double lowestCoordinate = 256;
   static constexpr double highestCoordinate = 32767;
 
+  GridProjection() : GridProjection({0, 0}, 600) {}
   // Balanced over radiusNm around the centre.
   GridProjection(GeoPoint centre, double radiusNm);
   // As recorded: the centre and the scale at the centre.

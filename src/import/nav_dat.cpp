@@ -93,12 +93,12 @@ NavData readNavDat(DataLines& lines) {
     const std::uint64_t line = lines.lineNumber();
     splitFields(text, fields);
     if (fields.empty()) continue;
+    if (fields[0] == "99") {
+      data.unread.check(data.rows.size() + data.otherRows + data.unread.count);
+      return data;
+    }
     try {
       const int code = integerField(fields, 0, "a row code", line);
-      if (code == 99) {
-        data.unread.check(data.rows.size() + data.otherRows + data.unread.count);
-        return data;
-      }
       if (!usedCode(code)) {
         ++data.otherRows;
         continue;
