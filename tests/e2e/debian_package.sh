@@ -58,7 +58,8 @@ depends_names=$(tr ',|' '\n\n' <<<"$depends" | awk 'NF {print $1}')
 depends_has() { grep -qxF "$1" <<<"$depends_names"; }
 
 # Depends: for every library a built program names as needed, the package that holds it.
-programs=("$build/wayplan" "$build/wayplan-replay" "$build/wayplan-scan")
+programs=("$build/wayplan" "$build/wayplan-replay" "$build/wayplan-scan" "$build/wayplan-import"
+  "$build/wayplan-export")
 needed=$(readelf -d "${programs[@]}" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
 libraries=$(for program in "${programs[@]}"; do ldd "$program"; done |
   awk -v needed=" $(tr '\n' ' ' <<<"$needed")" 'index(needed, " " $1 " ") && $3 ~ /^\// {print $3}' |
@@ -87,6 +88,11 @@ for row in "${optional[@]}"; do
     pass
   fi
 done
+
+# Suggests: the printer commands, and the open navaid data wayplan-import reads by default.
+suggests=$(dpkg-deb -f "$deb" Suggests)
+grep -qw "flightgear-data-base" <<<"$suggests" && pass ||
+  fail "Suggests lacks flightgear-data-base: $suggests"
 
 # The binaries in the package are stripped and still run.
 mkdir "$work/root"
