@@ -91,7 +91,10 @@ void writeFolderFiles(const std::string& folderName, const std::vector<FolderFil
   std::vector<std::string> partials;
   try {
     for (const FolderFile& file : files) {
-      const std::string path = folder + "/." + file.name + partial;
+      std::string path = folder;
+      path += "/.";
+      path += file.name;
+      path += partial;
       partials.push_back(path);
       writeWhole(path, file.bytes);
     }

@@ -204,9 +204,9 @@ AptData readAptDat(DataLines& lines) {
         throw DataError{line,
                         "expected a row code, found \"" + std::string(text.substr(0, 40)) + "\""};
       if (readRow(text, code, line, f, open, inAirport, data)) ++used;
-    } catch (DataError& error) {
+    } catch (const DataError& error) {
       ++used;
-      data.unread.add(std::move(error));
+      data.unread.add(error);
     }
   }
   throw DataError{lines.lineNumber(), "the file ends without its last line \"99\""};

@@ -65,15 +65,20 @@ bool DataLines::fill() {
   textEnd_ = kept;
   if (textEnd_ == text_.size()) text_.resize(text_.size() * 2);  // a line longer than the piece
 
-  if (!inflater_) {
-    if (rawStart_ == rawEnd_ && readRaw() == 0) return false;
-    const std::size_t n = std::min(rawEnd_ - rawStart_, text_.size() - textEnd_);
-    std::memcpy(text_.data() + textEnd_, raw_.data() + rawStart_, n);
-    rawStart_ += n;
-    textEnd_ += n;
-    return true;
-  }
+  return inflater_ ? fillInflated(kept) : fillPlain();
+}
 
+bool DataLines::fillPlain() {
+  if (rawStart_ == rawEnd_ && readRaw() == 0) return false;
+  const std::size_t n = std::min(rawEnd_ - rawStart_, text_.size() - textEnd_);
+  std::memcpy(text_.data() + textEnd_, raw_.data() + rawStart_, n);
+  rawStart_ += n;
+  textEnd_ += n;
+  return true;
+}
+
+// Inflates until some text has come behind the `kept` bytes.
+bool DataLines::fillInflated(std::size_t kept) {
   z_stream& z = inflater_->stream;
   while (textEnd_ == kept) {
     if (rawStart_ == rawEnd_ && readRaw() == 0) {

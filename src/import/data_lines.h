@@ -23,8 +23,8 @@ struct UnreadLines {
   static constexpr std::size_t kept = 5;
   std::vector<DataError> first;
   std::uint64_t count = 0;
-  void add(DataError error) {
-    if (first.size() < kept) first.push_back(std::move(error));
+  void add(const DataError& error) {
+    if (first.size() < kept) first.push_back(error);
     ++count;
   }
   // Throws the first fault when the lines passed over are too many of `read` lines.
@@ -53,6 +53,8 @@ class DataLines {
 
  private:
   bool fill();
+  bool fillPlain();
+  bool fillInflated(std::size_t kept);
   std::size_t readRaw();
 
   struct Inflater;

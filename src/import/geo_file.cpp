@@ -1,6 +1,7 @@
 #include "import/geo_file.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -37,10 +38,42 @@ std::string geoFileText(const GridProjection& projection, std::string_view aroun
   return text;
 }
 
+namespace {
+
+struct GeoLines {
+  bool stereographic = false, centre = false, scale = false, radius = false;
+  GeoPoint centrePoint;
+  double scaleFactor = 1, radiusNm = 0;
+
+  // One "key value" line; the error for a line that is wrong, else "".
+  std::string take(const Fields& f) {
+    if (f[0] == "projection") {
+      stereographic = f.size() == 2 && f[1] == "stereographic";
+      return stereographic ? "" : "expected \"projection stereographic\"";
+    }
+    if (f[0] == "centre") {
+      centre = f.size() == 3 && readNumber(f[1], centrePoint.latitude) &&
+               readNumber(f[2], centrePoint.longitude) && std::fabs(centrePoint.latitude) <= 90 &&
+               std::fabs(centrePoint.longitude) <= 180;
+      return centre ? "" : "expected \"centre LATITUDE LONGITUDE\" in degrees";
+    }
+    if (f[0] == "scale") {
+      scale =
+          f.size() == 2 && readNumber(f[1], scaleFactor) && scaleFactor > 0.5 && scaleFactor < 2;
+      return scale ? "" : "expected \"scale FACTOR\" near 1";
+    }
+    if (f[0] == "radius") {
+      radius = f.size() == 2 && readNumber(f[1], radiusNm) && radiusNm > 0;
+      return radius ? "" : "expected \"radius NM\"";
+    }
+    return "";
+  }
+};
+
+}  // namespace
+
 GeoFile parseGeoFile(std::string_view text) {
-  bool stereographic = false, haveCentre = false, haveScale = false, haveRadius = false;
-  GeoPoint centre;
-  double scale = 1, radius = 0;
+  GeoLines geo;
   Fields f;
   std::size_t lineNumber = 0;
   while (!text.empty()) {
@@ -51,30 +84,12 @@ GeoFile parseGeoFile(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     splitFields(line, f);
     if (f.empty() || f[0].front() == '#') continue;
-    const std::string where = "line " + std::to_string(lineNumber) + ": ";
-    if (f[0] == "projection") {
-      if (f.size() != 2 || f[1] != "stereographic")
-        return {std::nullopt, where + "expected \"projection stereographic\""};
-      stereographic = true;
-    } else if (f[0] == "centre") {
-      if (f.size() != 3 || !readNumber(f[1], centre.latitude) ||
-          !readNumber(f[2], centre.longitude) || centre.latitude < -90 || centre.latitude > 90 ||
-          centre.longitude < -180 || centre.longitude > 180)
-        return {std::nullopt, where + "expected \"centre LATITUDE LONGITUDE\" in degrees"};
-      haveCentre = true;
-    } else if (f[0] == "scale") {
-      if (f.size() != 2 || !readNumber(f[1], scale) || !(scale > 0.5 && scale < 2))
-        return {std::nullopt, where + "expected \"scale FACTOR\" near 1"};
-      haveScale = true;
-    } else if (f[0] == "radius") {
-      if (f.size() != 2 || !readNumber(f[1], radius) || !(radius > 0))
-        return {std::nullopt, where + "expected \"radius NM\""};
-      haveRadius = true;
-    }
+    const std::string error = geo.take(f);
+    if (!error.empty()) return {std::nullopt, "line " + std::to_string(lineNumber) + ": " + error};
   }
-  if (!stereographic || !haveCentre || !haveScale || !haveRadius)
+  if (!geo.stereographic || !geo.centre || !geo.scale || !geo.radius)
     return {std::nullopt, "expected the lines projection, centre, scale and radius"};
-  return {GridProjection(centre, scale, radius), {}};
+  return {GridProjection(geo.centrePoint, geo.scaleFactor, geo.radiusNm), {}};
 }
 
 }  // namespace wayplan

@@ -168,6 +168,7 @@ class WorldBuilder {
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<const NavRow*> rows;
+    rows.reserve(found.size());
     for (const auto& [distance, row] : found) rows.push_back(row);
     return rows;
   }

@@ -104,8 +104,8 @@ NavData readNavDat(DataLines& lines) {
         continue;
       }
       data.rows.push_back(readRow(fields, code, data.version, line));
-    } catch (DataError& error) {
-      data.unread.add(std::move(error));
+    } catch (const DataError& error) {
+      data.unread.add(error);
     }
   }
   throw DataError{lines.lineNumber(), "the file ends without its last line \"99\""};
