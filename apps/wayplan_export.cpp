@@ -7,7 +7,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 
+#include "apps/command_line.h"
 #include "import/geo_file.h"
 #include "import/route_export.h"
 #include "platform/program_end.h"
@@ -16,7 +18,12 @@ namespace {
 
 using namespace wayplan;
 
-constexpr const char* usage = "usage: wayplan-export --gpx [FOLDER]\n";
+constexpr const char* usage =
+    "usage: wayplan-export --gpx [FOLDER]\n"
+    "Writes the route of FOLDER's listing (the current folder's by default) as GPX.\n"
+    "  --gpx           a GPX 1.1 route, to standard output\n"
+    "  -h, --help      show this help\n"
+    "  --version       show the version\n";
 
 std::optional<std::string> readWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -30,31 +37,14 @@ std::optional<std::string> readWhole(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool gpx = false;
-  std::string folder;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      std::cout << usage;
-      return 0;
-    }
-    if (argument == "--gpx") {
-      gpx = true;
-    } else if (!argument.empty() && argument[0] == '-') {
-      std::cerr << "wayplan-export: unknown option " << argument << "\n" << usage;
-      return exitUsage;
-    } else if (folder.empty()) {
-      folder = argument;
-    } else {
-      std::cerr << "wayplan-export: one FOLDER only\n" << usage;
-      return exitUsage;
-    }
-  }
-  if (!gpx) {
-    std::cerr << usage;
-    return exitUsage;
-  }
-  if (folder.empty()) folder = ".";
+  enum : int { gpx = 1 };
+  const ProgramText program{"wayplan-export", usage};
+  const auto read = readCommandLine(program, argc, argv, {{"gpx", 0, false, gpx}});
+  if (const int* code = std::get_if<int>(&read)) return *code;
+  const CommandLine& line = *std::get_if<CommandLine>(&read);
+  if (!line.has(gpx)) return usageError(program, "say --gpx: the one format there is");
+  if (line.operands.size() > 1) return usageError(program, "one FOLDER only");
+  const std::string folder = line.operands.empty() ? "." : line.operands.front();
 
   const std::string geoPath = folder + "/" + std::string(geoFileName);
   const auto geoText = readWhole(geoPath);
@@ -80,11 +70,5 @@ int main(int argc, char** argv) {
               << " has no route: neither wayplan.lst nor wayplan.log holds a route table\n";
     return 1;
   }
-  const std::string document = gpxRoute(*route, *geo.projection);
-  std::fwrite(document.data(), 1, document.size(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::cerr << "wayplan-export: cannot write the GPX (" << std::strerror(errno) << ")\n";
-    return 1;
-  }
-  return 0;
+  return writeStandardOutput(program.name, gpxRoute(*route, *geo.projection));
 }

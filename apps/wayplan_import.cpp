@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "apps/command_line.h"
 #include "host/folder_writing.h"
 #include "host/posix_files.h"
 #include "import/apt_dat.h"
@@ -26,7 +28,14 @@ namespace {
 using namespace wayplan;
 
 constexpr const char* usage =
-    "usage: wayplan-import [--nav FILE] [--apt FILE] --around ICAO [--radius NM] FOLDER\n";
+    "usage: wayplan-import [--nav FILE] [--apt FILE] --around ICAO [--radius NM] FOLDER\n"
+    "Makes FOLDER a world of everything within NM (600) nautical miles of the airport ICAO.\n"
+    "  --nav FILE      the navaids (nav.dat, plain or gzip); flightgear-data-base's by default\n"
+    "  --apt FILE      the airports (apt.dat, plain or gzip); flightgear-data-base's by default\n"
+    "  --around ICAO   the airport the world is centred on\n"
+    "  --radius NM     how far around it, in nautical miles\n"
+    "  -h, --help      show this help\n"
+    "  --version       show the version\n";
 constexpr const char* defaultNav = "/usr/share/games/flightgear/Navaids/nav.dat.gz";
 constexpr const char* defaultApt = "/usr/share/games/flightgear/Airports/apt.dat.gz";
 
@@ -48,48 +57,27 @@ bool parseRadius(const std::string& text, double& radius) {
   }
 }
 
-// The arguments, or an exit code (help shown, or a usage error reported).
-std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (argument == "--help" || argument == "-h") {
-      std::cout << usage;
-      return 0;
-    }
-    if ((argument == "--nav" || argument == "--apt" || argument == "--around" ||
-         argument == "--radius") &&
-        !hasValue) {
-      std::cerr << "wayplan-import: " << argument << " wants a value\n" << usage;
-      return exitUsage;
-    }
-    if (argument == "--nav") {
-      args.nav = argv[++i];
-    } else if (argument == "--apt") {
-      args.apt = argv[++i];
-    } else if (argument == "--around") {
-      args.around = argv[++i];
-    } else if (argument == "--radius") {
-      if (!parseRadius(argv[++i], args.radius)) {
-        std::cerr << "wayplan-import: --radius wants a distance in nautical miles, not '" << argv[i]
-                  << "'\n";
-        return exitUsage;
-      }
-    } else if (!argument.empty() && argument[0] == '-') {
-      std::cerr << "wayplan-import: unknown option " << argument << "\n" << usage;
-      return exitUsage;
-    } else if (args.folder.empty()) {
-      args.folder = argument;
-    } else {
-      std::cerr << "wayplan-import: one FOLDER only\n" << usage;
-      return exitUsage;
-    }
-  }
-  if (args.around.empty() || args.folder.empty()) {
-    std::cerr << usage;
-    return exitUsage;
-  }
-  return std::nullopt;
+// The arguments, or the exit code when reading them was the whole job.
+std::variant<Arguments, int> readArguments(int argc, char** argv) {
+  enum : int { nav = 1, apt, around, radius };
+  const ProgramText program{"wayplan-import", usage};
+  const auto read = readCommandLine(program, argc, argv,
+                                    {{"nav", 0, true, nav},
+                                     {"apt", 0, true, apt},
+                                     {"around", 0, true, around},
+                                     {"radius", 0, true, radius}});
+  if (const int* code = std::get_if<int>(&read)) return *code;
+  const CommandLine& line = *std::get_if<CommandLine>(&read);
+  Arguments args;
+  if (const std::string* value = line.value(nav)) args.nav = *value;
+  if (const std::string* value = line.value(apt)) args.apt = *value;
+  if (const std::string* value = line.value(around)) args.around = *value;
+  if (const std::string* value = line.value(radius); value && !parseRadius(*value, args.radius))
+    return usageError(program, "--radius wants a distance in nautical miles, not '" + *value + "'");
+  if (args.around.empty()) return usageError(program, "no --around ICAO given");
+  if (line.operands.size() != 1) return usageError(program, "give one FOLDER");
+  args.folder = line.operands.front();
+  return args;
 }
 
 // "Reading FILE: 37 %" on a terminal, rewritten in place.
@@ -189,8 +177,9 @@ bool holdsAnotherWorld(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Arguments args;
-  if (const auto code = parseArguments(argc, argv, args)) return *code;
+  const auto read = readArguments(argc, argv);
+  if (const int* code = std::get_if<int>(&read)) return *code;
+  const Arguments& args = *std::get_if<Arguments>(&read);
   const auto start = std::chrono::steady_clock::now();
   try {
     if (holdsAnotherWorld(args.folder))

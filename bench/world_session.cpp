@@ -23,7 +23,8 @@ int main() {
     std::vector<double> times;
     int exitCode = -1;
     for (int round = 0; round < 5; ++round) {
-      testing::ScriptRun run(testing::largeWorldSession, nullptr, RecordStore::defaultBudget);
+      testing::ScriptRun run(folder, testing::largeWorldSession, nullptr,
+                             RecordStore::defaultBudget);
       const auto start = Timer::now();
       exitCode = run.run().exitCode;
       times.push_back(std::chrono::duration<double, std::milli>(Timer::now() - start).count());

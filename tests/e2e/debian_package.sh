@@ -89,10 +89,33 @@ for row in "${optional[@]}"; do
   fi
 done
 
-# Suggests: the printer commands, and the open navaid data wayplan-import reads by default.
+# The window reads its text font from console-data's file: needed exactly with the window.
+if grep -qF libSDL2-2.0.so <<<"$libraries"; then
+  depends_has console-data && pass || fail "the window is built in, but Depends lacks console-data"
+else
+  depends_has console-data && fail "no window, but Depends has console-data" || pass
+fi
+# Printing tries lp (cups-client) first, then lpr.
 suggests=$(dpkg-deb -f "$deb" Suggests)
+[ "${suggests%%[ |,]*}" = cups-client ] && pass || fail "Suggests does not name cups-client first: $suggests"
+# ... and the open navaid data that wayplan-import reads by default.
 grep -qw "flightgear-data-base" <<<"$suggests" && pass ||
   fail "Suggests lacks flightgear-data-base: $suggests"
+
+# The copyright file: machine-readable, the project's licence, and the Hershey font's terms and
+# acknowledgements, which must go with the font data the programs carry.
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/wayplan/copyright)
+for phrase in "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+  "License: Expat" "License: hershey-license" "Dr. A. V. Hershey" \
+  "National Bureau of Standards" "James Hurt" "console-data"; do
+  grep -qF "$phrase" <<<"$copyright" && pass || fail "the copyright file lacks '$phrase'"
+done
+grep -qi "no licence\|all rights reserved" <<<"$copyright" && fail "the copyright file reserves all rights" || pass
+# Every License named in a Files paragraph has its text in a paragraph of its own.
+for license in $(awk '/^Files:/ {f = 1} f && /^License:/ {print $2; f = 0}' <<<"$copyright"); do
+  [ "$(grep -c "^License: $license\$" <<<"$copyright")" -ge 2 ] && pass ||
+    fail "the licence $license has no text of its own"
+done
 
 # The binaries in the package are stripped and still run.
 mkdir "$work/root"

@@ -87,6 +87,8 @@ struct OverlayState {
   std::vector<CurrentMark> picked;
   bool stripShown = false;
   RouteStrip strip;
+  bool hintShown = false;
+  std::string hint;
   std::uint64_t version = 0;
 };
 
