@@ -1,5 +1,7 @@
 // wayplan-scan [--csv] FILE...: every navaid and ILS record the scan recognises; `-` is standard
 // input.
+// wayplan-scan --tag-search: the tag search the scan takes on this machine (WAYPLAN_TAG_SEARCH
+// may name another it has: plain, sse2, avx2 or avx512).
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,8 +26,10 @@ using namespace wayplan;
 
 constexpr const char* usage =
     "usage: wayplan-scan [--csv] FILE...\n"
+    "       wayplan-scan --tag-search\n"
     "Lists every navaid and ILS record in the scenery FILEs; - is standard input.\n"
     "  --csv           comma-separated values with a header line instead of the table\n"
+    "  --tag-search    show the tag search used here (WAYPLAN_TAG_SEARCH chooses another)\n"
     "  -h, --help      show this help\n"
     "  --version       show the version\n";
 
@@ -71,12 +75,23 @@ std::unique_ptr<ByteInput> openInput(PosixFiles& files, const std::string& file)
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum : int { csv = 1 };
+  enum : int { csv = 1, tagSearch };
   const ProgramText program{"wayplan-scan", usage};
-  const auto read = readCommandLine(program, argc, argv, {{"csv", 0, false, csv}});
+  const auto read = readCommandLine(program, argc, argv,
+                                    {{"csv", 0, false, csv}, {"tag-search", 0, false, tagSearch}});
   if (const int* code = std::get_if<int>(&read)) return *code;
   const CommandLine& line = *std::get_if<CommandLine>(&read);
+  const TagSearchChoice& search = chosenTagSearch();
+  if (!search.problem.empty()) {
+    std::cerr << "wayplan-scan: " << search.problem << "\n";
+    return exitUsage;
+  }
   const std::vector<std::string>& files = line.operands;
+  if (line.has(tagSearch)) {
+    if (!files.empty() || line.has(csv))
+      return usageError(program, "--tag-search takes nothing else");
+    return writeStandardOutput(program.name, std::string(tagSearchName(search.search)) + "\n");
+  }
   if (files.empty()) return usageError(program, "no FILE given");
   if (std::count(files.begin(), files.end(), standardInputName) > 1)
     return usageError(program, "standard input (-) can be read only once");
