@@ -227,7 +227,8 @@ TEST(AptDat, EveryLayoutPlacesTheAirports) {
     EXPECT_EQ(findAirport(data, "KSFO")->name, "San Francisco Intl");
   }
   // 1100 gives the reference point itself.
-  const AirportRow* sfo = findAirport(aptFixture("apt1100.dat"), "KSFO");
+  const AptData current = aptFixture("apt1100.dat");
+  const AirportRow* sfo = findAirport(current, "KSFO");
   EXPECT_EQ(sfo->latitude, 37.6188);
   EXPECT_EQ(sfo->longitude, -122.375);
 }
