@@ -9,8 +9,8 @@ namespace wayplan {
 
 namespace {
 
-constexpr std::size_t rawPiece = std::size_t{1} << 20;
-constexpr std::size_t textPiece = std::size_t{4} << 20;
+constexpr std::size_t rawPiece = std::size_t{256} << 10;
+constexpr std::size_t textPiece = std::size_t{1} << 20;
 constexpr std::uint64_t progressStep = std::uint64_t{4} << 20;
 
 }  // namespace
