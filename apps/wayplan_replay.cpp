@@ -33,13 +33,16 @@ int main(int argc, char** argv) {
     std::cerr << "usage: wayplan-replay [--memory BYTES] SCRIPT\n";
     return argc == 2 ? exitNormal : exitUsage;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "replay: cannot read " << argv[1] << "\n";
-    return exitUsage;
-  }
   std::ostringstream text;
-  text << in.rdbuf();
+  {
+    // Closed before the run, so that no program it starts inherits the script.
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+      std::cerr << "replay: cannot read " << argv[1] << "\n";
+      return exitUsage;
+    }
+    text << in.rdbuf();
+  }
   Script script;
   try {
     script = parseScript(text.str());
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
       result = {fault.code, runtimeReport(fault.code, fault.what)};
     }
   }
+  if (!printer.problem().empty()) std::cerr << "replay: " << printer.problem() << "\n";
   if (!result.note.empty()) std::cerr << result.note << "\n";
   return result.exitCode;
 }

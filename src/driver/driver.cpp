@@ -35,6 +35,7 @@ void runPhases(Platform& platform) {
   WaypointList navaidList = makeRecordList<Waypoint>(platform.store);
   {
     const WaypointList airportList = readAirportList(platform, configuration.airportListFile.str());
+    checkOutputFiles(platform);
     navaidList = chooseAirports(platform, airportList);
   }  // the airport list is released right after the selection
 
@@ -69,6 +70,11 @@ void registerGraphics(Platform& platform) {
   }
   const int result = platform.surface.registerFont(fontLabel);
   if (result < 0) stopWithGraphicsError(platform, fontLabel, result);
+}
+
+void checkOutputFiles(Platform& platform) {
+  platform.files.checkWritable(listingFileName, false);
+  platform.files.checkWritable(logFileName, true);
 }
 
 bool resetMouse(Platform& platform) {

@@ -108,6 +108,7 @@ class TerminalBackend : public Backend {
   bool shownGraphics_ = false;
   bool shownTooSmall_ = false;
   std::uint64_t shownText_ = 0, shownRaster_ = 0, shownOverlay_ = 0;
+  std::string shownNotice_;
   SurfaceLayout shownLayout_;
   bool imageShown_ = false;
   std::uint32_t imageId_ = 0;
