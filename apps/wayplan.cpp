@@ -98,6 +98,7 @@ std::variant<std::unique_ptr<wayplan::Backend>, int> openTerminal(const std::str
   options.multiplexer = choices.multiplexer;
   options.linuxConsole = choices.linuxConsole;
   options.probeTimeoutMs = terminalProbeTimeoutMs;
+  options.escapeWaitMs = choices.escapeWaitMs;
   options.utf8 = environmentLocaleIsUtf8();
   try {
     return std::make_unique<TerminalBackend>(options);

@@ -35,7 +35,7 @@ TerminalBackend::TerminalBackend(TerminalOptions options)
                       : caps_.answered ? TermCharset::lineDrawing
                                        : TermCharset::ascii);
   protocol_ = chooseProtocol(caps_, options_.graphics, pictures_ != nullptr);
-  mouse_ = chooseMouse(caps_, options_.mouse);
+  mouse_ = chooseMouse(caps_, options_.mouse, options_.multiplexer);
   if (mouse_) {
     mousePixels_ = choosePixelMouse(caps_);
     std::string on(mouseOn);

@@ -124,10 +124,23 @@ void TerminalBackend::surfacePixel(const Raster& raster, const MouseReport& repo
 }
 
 void TerminalBackend::pumpInput(int timeoutMs) {
+  // A sequence begun waits for its rest the same time after its last byte in every loop, so a
+  // short wait (the mouse loop's) never cuts it; a longer one wakes up in time to end it.
+  using namespace std::chrono;
+  const auto quiet = [this] {
+    return duration_cast<milliseconds>(steady_clock::now() - lastInput_).count();
+  };
+  if (decoder_.partial()) {
+    const auto left = options_.escapeWaitMs - quiet();
+    if (left > 0 && (timeoutMs < 0 || timeoutMs > left)) timeoutMs = static_cast<int>(left);
+  }
   std::string bytes;
-  const bool got = device_.waitInput(timeoutMs, bytes);
-  if (!bytes.empty()) decoder_.feed(bytes);
-  if (!got && timeoutMs != 0 && decoder_.partial()) decoder_.endOfBurst();
+  device_.waitInput(decoder_.partial() && quiet() >= options_.escapeWaitMs ? 0 : timeoutMs, bytes);
+  if (!bytes.empty()) {
+    decoder_.feed(bytes);
+    lastInput_ = steady_clock::now();
+  }
+  if (decoder_.partial() && quiet() >= options_.escapeWaitMs) decoder_.endOfBurst();
   takeEvents();
 }
 
@@ -164,7 +177,7 @@ KeyInput TerminalBackend::waitKey(Machine& machine) {
       if (!tooSmall()) return key;
       continue;  // typed blind while the request for a larger terminal shows
     }
-    pumpInput(decoder_.partial() ? escapeWaitMs : -1);
+    pumpInput(-1);
   }
 }
 
