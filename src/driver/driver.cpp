@@ -73,8 +73,9 @@ void registerGraphics(Platform& platform) {
 }
 
 void checkOutputFiles(Platform& platform) {
-  platform.files.checkWritable(listingFileName, false);
+  // In the order the listing opens them.
   platform.files.checkWritable(logFileName, true);
+  platform.files.checkWritable(listingFileName, false);
 }
 
 bool resetMouse(Platform& platform) {

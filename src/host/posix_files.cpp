@@ -65,7 +65,14 @@ int openOutput(const std::string& path, int flags, const std::string& what, cons
     if (fd >= 0 || errno != EINTR) break;
     endIfSignalled();
   }
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    // A FIFO without a reader, a socket or a directory refuses the open: said as what it is.
+    const int code = errno;
+    if ((code == ENXIO || code == EISDIR) && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      refuseKind(what, name, st.st_mode);
+    errno = code;
+    return -1;
+  }
   if (::fstat(fd, &st) != 0) closeAndFail(fd, what, name);
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
