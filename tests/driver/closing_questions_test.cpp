@@ -197,8 +197,12 @@ TEST(Spooler, StartsCleanWithTheListingsRealName) {
   EXPECT_EQ(dir.read("name"), "WAYPLAN.LST");
   EXPECT_EQ(dir.read("holds"), "the listing");
   EXPECT_FALSE(dir.exists("wayplan.lst"));
-  // The C library keeps two signals of its own (32 and 33) ignored in every child it starts.
-  EXPECT_EQ(status, "SigBlk:\t0000000000000000\nSigIgn:\t0000000180000000\n");
+  // Signals 1 to 31 at their defaults: the C library keeps two of its own (32 and 33) ignored
+  // in every child it starts.
+  const std::size_t ignored = status.find("SigIgn:\t");
+  ASSERT_NE(ignored, std::string::npos) << status;
+  EXPECT_EQ(std::stoull(status.substr(ignored + 8, 16), nullptr, 16) & 0x7FFFFFFFull, 0u) << status;
+  EXPECT_NE(status.find("SigBlk:\t0000000000000000\n"), std::string::npos) << status;
   EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"}));
 }
 
