@@ -102,6 +102,17 @@ std::string endOf(const std::string& program, int status, const std::string& sai
 
 }  // namespace
 
+int SpoolerPrinter::waitFor(pid_t pid) {
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, step_ ? WNOHANG : 0);
+    if (ended == pid) return status;
+    if (ended < 0 && errno != EINTR) return -1;
+    if (const int code = SignalHandling::endingCode()) throw ProgramEnd{code, {}};
+    if (step_) step_();
+  }
+}
+
 bool SpoolerPrinter::printFile(const std::string& fileName) {
   problem_.clear();
   // The listing as the file layer wrote it: a WAYPLAN.LST of a DOS user's folder, say.
@@ -118,18 +129,9 @@ bool SpoolerPrinter::printFile(const std::string& fileName) {
       tried += (tried.empty() ? "" : ", ") + program + ": " + std::strerror(result);
       continue;
     }
-    for (;;) {
-      int status = 0;
-      const pid_t ended = ::waitpid(pid, &status, step_ ? WNOHANG : 0);
-      if (ended == pid) {
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-          problem_ = "cannot print " + path + ": " + endOf(program, status, firstLine(errors));
-        break;
-      }
-      if (ended < 0 && errno != EINTR) break;
-      if (const int code = SignalHandling::endingCode()) throw ProgramEnd{code, {}};
-      if (step_) step_();
-    }
+    const int status = waitFor(pid);
+    if (status >= 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+      problem_ = "cannot print " + path + ": " + endOf(program, status, firstLine(errors));
     return true;
   }
   problem_ = "cannot print " + path + ": no spooler could be started (" + tried + ")";

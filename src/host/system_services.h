@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ class SpoolerPrinter : public Printer {
   const std::string& problem() const { return problem_; }
 
  private:
+  // The spooler's wait status, or -1 when it cannot be waited for.
+  int waitFor(pid_t pid);
+
   std::vector<std::string> programs_;
   std::string problem_;
   std::function<void()> step_;
