@@ -3,8 +3,6 @@
 #include <charconv>
 #include <string_view>
 
-#include "screens/text_screens.h"
-
 namespace wayplan {
 
 namespace {
@@ -80,19 +78,6 @@ AirportListResult parseAirportList(TextInput& lines, RecordStore& store) {
     if (lines.atEnd()) break;
   }
   return result;
-}
-
-WaypointList readAirportList(Platform& platform, const std::string& fileName) {
-  // An empty name (a configuration that ends early) is a missing file, never standard input.
-  if (fileName.empty() || !fileExists(platform.files, fileName)) stopFileNotFound(platform);
-  const auto lines = platform.files.openText(fileName);
-  AirportListResult result = parseAirportList(*lines, platform.store);
-  if (result.offendingLine) stopFormatError(platform, fileName, *result.offendingLine);
-  if (result.storeFull) {
-    result.airports.clear();
-    stopFromGraphics(platform, memoryMessageNodes);
-  }
-  return std::move(result.airports);
 }
 
 }  // namespace wayplan

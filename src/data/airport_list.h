@@ -5,7 +5,7 @@
 
 #include "data/records.h"
 #include "platform/files.h"
-#include "platform/platform.h"
+#include "platform/record_store.h"
 
 namespace wayplan {
 
@@ -19,9 +19,5 @@ struct AirportListResult {
 
 // Parses the lines of an airport list into records of `store`.
 AirportListResult parseAirportList(TextInput& lines, RecordStore& store);
-
-// Reads the airport list named by the configuration; stops with the file-not-found screen, the
-// format-error screen, or the memory message when the store cannot hold the list.
-WaypointList readAirportList(Platform& platform, const std::string& fileName);
 
 }  // namespace wayplan

@@ -1,12 +1,9 @@
 #include "data/configuration.h"
 
-#include "screens/text_screens.h"
-
 namespace wayplan {
 
 namespace {
 
-constexpr const char* configurationFileName = "wayplan.cfg";
 constexpr std::size_t shortestSceneryName = 2;
 
 }  // namespace
@@ -25,13 +22,6 @@ Configuration parseConfiguration(TextInput& lines) {
   }
   configuration.airportListFile = lines.readLine();
   return configuration;
-}
-
-Configuration readConfiguration(Platform& platform) {
-  if (!fileExists(platform.files, configurationFileName))
-    stopMissingFile(platform, configurationFileName);
-  const auto lines = platform.files.openText(configurationFileName);
-  return parseConfiguration(*lines);
 }
 
 }  // namespace wayplan

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/platform.h"
 #include "values/fixed_text.h"
 
 namespace wayplan {
@@ -19,9 +18,5 @@ struct Configuration {
 
 // Parses the lines of a configuration file.
 Configuration parseConfiguration(TextInput& lines);
-
-// Reads "wayplan.cfg" from the current directory; stops with the missing-file screen when it
-// cannot be opened.
-Configuration readConfiguration(Platform& platform);
 
 }  // namespace wayplan

@@ -116,7 +116,7 @@ int SpoolerPrinter::waitFor(pid_t pid) {
 bool SpoolerPrinter::printFile(const std::string& fileName) {
   problem_.clear();
   // The listing as the file layer wrote it: a WAYPLAN.LST of a DOS user's folder, say.
-  std::string path = PosixFiles::resolve(fileName);
+  std::string path = PosixFiles::resolve(fileName, folder_);
   const Descriptor errorsFile{::memfd_create("wayplan-spooler-errors", MFD_CLOEXEC)};
   const int errors = errorsFile.fd;
   CleanStart start(errors);

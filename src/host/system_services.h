@@ -23,8 +23,11 @@ class SystemClock : public Clock {
 // is then left to finish the job on its own.
 class SpoolerPrinter : public Printer {
  public:
-  explicit SpoolerPrinter(std::vector<std::string> programs = {"lp", "lpr"})
-      : programs_(std::move(programs)) {}
+  // The files printed are looked up in `folder` as the file layer looks them up there (the
+  // current directory when it is empty).
+  explicit SpoolerPrinter(std::vector<std::string> programs = {"lp", "lpr"},
+                          std::string folder = {})
+      : programs_(std::move(programs)), folder_(std::move(folder)) {}
   bool printFile(const std::string& fileName) override;
   // Called about every `stepMs` while the spooler runs, to read the keyboard meanwhile; it may
   // throw ProgramEnd to end the wait. Without it the wait blocks until the spooler ends.
@@ -39,6 +42,7 @@ class SpoolerPrinter : public Printer {
   int waitFor(pid_t pid);
 
   std::vector<std::string> programs_;
+  std::string folder_;
   std::string problem_;
   std::function<void()> step_;
 };

@@ -30,18 +30,26 @@ class MapPicking {
  private:
   // ---- picks, lines and circles, shared by both loops (picking.cpp)
 
-  void append(const Ident& ident);
+  void append(const ScreenMark& mark);
+  // The picked marks of this map, ringed by the presentation.
+  void showPicked();
   // The start point is picked by position, before any pick of a key or a button.
   void appendStartPicks(int x, int y, int distance);
   BeforePick before() const;
+  // An action (a <CR>, a press of the left button, a typed ID) starts; what it picks is taken
+  // back whole.
+  void beginAction();
   // A pick of the ident picked last is refused.
-  void pick(const Ident& ident, BeforePick undo);
+  void pick(const ScreenMark& mark);
   // The yellow line from the previous pick point, which then moves there.
   void routeLine(int x, int y);
   void rangeCircle(const ScreenMark& mark);
+  // The route strip for the mark now highlighted or pointed at.
+  void updateStrip();
+  void point(const ScreenMark* mark);
 
-  // ---- Backspace: the last pick of this map taken back, the map drawn again without it, and
-  // the keyboard help (take_back.cpp)
+  // ---- Backspace: the last action that picked something taken back, the map drawn again
+  // without it, and the keyboard help (take_back.cpp)
 
   void remember(const Drawing& drawing);
   void draw(const Drawing& d);
@@ -58,8 +66,13 @@ class MapPicking {
   // A key typed while the mouse is in use; a key that hands the map over to the cross-hair
   // leaves the mouse loop for the keyboard loop, which then ends the map.
   Outcome mouseLoopKey(const MapKey& key);
+  // The mark a click at (x, y) picks first, if any.
+  const ScreenMark* markNear(int x, int y) const;
+  void leftButton(int buttons, int mx, int my);
   void leftClick(int mx, int my);
   void rightClick(int mx, int my);
+  // The typed ID's mark is picked exactly, the pointer moved onto it and the line drawn to it.
+  void pickTypedWithMouse(const ScreenMark& mark);
   // The cross-hair takes over from the pointer at the last pick point, the start mark while
   // nothing was clicked; what is picked stays picked.
   void switchToKeyboard();
@@ -75,6 +88,14 @@ class MapPicking {
   void step(int scanCode);
   // The presentation shows the mark that <CR> would pick, where the map drew its dot and label.
   void makeCurrent(const ScreenMark* mark);
+  // Where the cross-hair starts or takes over, the mark picked last at its crossing is shown;
+  // <CR> there picks nothing new.
+  void showCrossingMark();
+  // The highlight while the ID entry is open follows the typed ID; afterwards it is the cross-
+  // hair's again (none with the pointer).
+  void showTyped(const ScreenMark* mark);
+  void restoreHighlight();
+  const ScreenMark* readEntry();
   // No current ident before the first cursor step: the start point is already picked.
   void pickCurrent();
   void toggleCirclesNearCrossHair();
@@ -90,17 +111,23 @@ class MapPicking {
   const int side_;
 
   WaypointList picked_;
+  std::vector<const ScreenMark*> pickedMarks_;  // the mark of each pick, in the same order
   Ident lastPickedIdent_;
   bool rangeToggle_ = false;
   int px_ = 0, py_ = 0;  // the previous pick point, where the next route line starts
   std::vector<Drawing> drawings_;
-  std::vector<BeforePick> undone_;  // one for every pick after the start point
+  std::vector<BeforePick> undone_;       // one for every action that picked after the start point
+  BeforePick action_;                    // the action in progress
+  bool actionPicked_ = false;            // whether it picked something
+  bool leftDown_ = false;                // the left button was down at the poll before
+  const ScreenMark* pointed_ = nullptr;  // the mark the route strip names
 
   bool keyboard_ = false;
   bool clicked_ = false;
   std::optional<CrossHairCursor> cursor_;
   const CrossHairIndex index_;
   const ScreenMark* current_ = nullptr;
+  bool currentIsLastPick_ = false;  // the current mark is the one picked last, at the crossing
 };
 
 }  // namespace wayplan::picking

@@ -14,8 +14,10 @@ struct Drawing {
   bool operator==(const Drawing&) const = default;
 };
 
-// How the map stood before a pick, so that Backspace can bring it back.
+// How the map stood before an action that picked something, so that Backspace can bring it
+// back whole.
 struct BeforePick {
+  std::size_t picks = 0;
   std::size_t drawings = 0;
   int px = 0, py = 0;
   Ident lastPickedIdent;

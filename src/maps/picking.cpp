@@ -10,6 +10,8 @@
 #include "maps/id_entry.h"
 #include "maps/map_drawing.h"
 #include "maps/map_picking.h"
+#include "maps/overlay_marks.h"
+#include "maps/route_strip.h"
 #include "screens/mouse_gateway.h"
 #include "screens/text_screens.h"
 
@@ -53,37 +55,61 @@ MapPicking::MapPicking(Platform& platform, const ProgramValues& values, const Sc
       index_(marks) {}
 
 WaypointList MapPicking::run() {
+  Overlay& overlay = platform_.overlay;
+  overlay.showMarks(overlayMarks(marks_, surface_, side_));
   if (values_.mousePresent)
     mouseLoop();
   else
     keyboardLoop(startKeyboard());
-  platform_.overlay.clearCurrentMark();
+  overlay.clearCurrentMark();
+  overlay.showPicked({});
+  overlay.showMarks({});
+  overlay.clearRouteStrip();
+  // Whatever the buttons did while the keys or the entry had this map, or as it was left, must
+  // not act on the next map.
+  if (values_.mousePresent) context_.buttonsHeld = true;
   return std::move(picked_);
 }
 
 // ---- picks, lines and circles, shared by both loops
 
-void MapPicking::append(const Ident& ident) {
+void MapPicking::append(const ScreenMark& mark) {
   Waypoint record;
-  record.ident = ident;
+  record.ident = mark.ident;
   appendWaypoint(platform_, picked_, record);
+  pickedMarks_.push_back(&mark);
+  showPicked();
+  updateStrip();
+}
+
+void MapPicking::showPicked() {
+  std::vector<CurrentMark> shown;
+  shown.reserve(pickedMarks_.size());
+  for (const ScreenMark* mark : pickedMarks_)
+    shown.push_back(overlayMark(*mark, mark == &marks_.front(), surface_, side_));
+  platform_.overlay.showPicked(shown);
 }
 
 void MapPicking::appendStartPicks(int x, int y, int distance) {
   for (const ScreenMark& mark : marks_)
-    if (within(mark, x, y, distance)) append(mark.ident);
+    if (within(mark, x, y, distance)) append(mark);
 }
 
 BeforePick MapPicking::before() const {
-  return {drawings_.size(), px_, py_, lastPickedIdent_, rangeToggle_};
+  return {picked_.size(), drawings_.size(), px_, py_, lastPickedIdent_, rangeToggle_};
 }
 
-void MapPicking::pick(const Ident& ident, BeforePick undo) {
-  if (ident == lastPickedIdent_) return;
-  undo.lastPickedIdent = lastPickedIdent_;
-  append(ident);
-  lastPickedIdent_ = ident;
-  undone_.push_back(undo);
+void MapPicking::beginAction() {
+  action_ = before();
+  actionPicked_ = false;
+}
+
+void MapPicking::pick(const ScreenMark& mark) {
+  if (mark.ident == lastPickedIdent_) return;
+  if (!actionPicked_) undone_.push_back(action_);
+  actionPicked_ = true;
+  lastPickedIdent_ = mark.ident;
+  append(mark);
 }
 
 void MapPicking::routeLine(int x, int y) {
@@ -101,6 +127,26 @@ void MapPicking::rangeCircle(const ScreenMark& mark) {
   remember({true, mark.x, mark.y, mark.radius, 0, colour});
 }
 
+void MapPicking::updateStrip() {
+  StripFacts facts;
+  facts.mapNumber = values_.mapNumber;
+  facts.mapCount = context_.mapCount;
+  facts.designed = context_.designedRoute;
+  facts.startIdent = values_.startIdent;
+  for (const Waypoint& w : picked_) facts.picks.push_back(w.ident);
+  facts.pointed = pointed_;
+  facts.pointedOffMap = pointed_ != nullptr && parkedOffMap(*pointed_, side_);
+  facts.navaids = context_.navaids;
+  facts.mouseWording = values_.mousePresent && !keyboard_;
+  platform_.overlay.showRouteStrip(makeRouteStrip(facts));
+}
+
+void MapPicking::point(const ScreenMark* mark) {
+  if (mark == pointed_) return;
+  pointed_ = mark;
+  updateStrip();
+}
+
 // ---- the mouse loop
 
 void MapPicking::mouseLoop() {
@@ -109,24 +155,29 @@ void MapPicking::mouseLoop() {
   px_ = start.x;
   py_ = start.y;
   appendStartPicks(px_, py_, 6);
+  updateStrip();
   for (;;) {
     if (console_.keyPressed()) {
       if (mouseLoopKey(readMapKey(console_)) == Outcome::leave) return;
       continue;
     }
     const MouseReading reading = readMouse(mouse_);
-    // Buttons still down from leaving the map before count only once they were released.
+    point(markNear(reading.x, reading.y));
+    // Buttons still down from before this map count only once they were released.
     if (context_.buttonsHeld) {
       if (reading.buttons == 0) context_.buttonsHeld = false;
       continue;
     }
-    if (reading.buttons == 3) {
-      context_.buttonsHeld = true;
-      return;
-    }
-    if (reading.buttons == 1) leftClick(reading.x, reading.y);
+    if (reading.buttons == 3) return;
+    leftButton(reading.buttons, reading.x, reading.y);
     if (reading.buttons == 2) rightClick(reading.x, reading.y);
   }
+}
+
+const ScreenMark* MapPicking::markNear(int x, int y) const {
+  for (const ScreenMark& mark : marks_)
+    if (within(mark, x, y, 3)) return &mark;
+  return nullptr;
 }
 
 Outcome MapPicking::mouseLoopKey(const MapKey& key) {
@@ -138,18 +189,27 @@ Outcome MapPicking::mouseLoopKey(const MapKey& key) {
   }
   if (key.code == keyBackspace) takeBack();
   if (key.code == keyIdEntry)
-    if (const ScreenMark* mark = readIdEntry(platform_.overlay, console_, marks_)) {
-      moveMousePointer(mouse_, mark->x, mark->y);
-      leftClick(mark->x, mark->y);
-    }
+    if (const ScreenMark* mark = readEntry()) pickTypedWithMouse(*mark);
   return Outcome::stay;
+}
+
+void MapPicking::leftButton(int buttons, int mx, int my) {
+  if (buttons == 1) {
+    // One press is one action, however many marks it passes while held.
+    if (!leftDown_) beginAction();
+    leftDown_ = true;
+    leftClick(mx, my);
+    return;
+  }
+  if (!leftDown_) return;
+  leftDown_ = false;
+  if (!actionPicked_) console_.write(keyBell);
 }
 
 void MapPicking::leftClick(int mx, int my) {
   clicked_ = true;
-  const BeforePick undo = before();
   for (const ScreenMark& mark : marks_)
-    if (within(mark, mx, my, 3)) pick(mark.ident, undo);
+    if (within(mark, mx, my, 3)) pick(mark);
   hideMousePointer(mouse_);
   routeLine(mx, my);
   showMousePointer(mouse_);
@@ -166,6 +226,17 @@ void MapPicking::rightClick(int mx, int my) {
   }
 }
 
+void MapPicking::pickTypedWithMouse(const ScreenMark& mark) {
+  leftDown_ = false;
+  clicked_ = true;
+  beginAction();
+  moveMousePointer(mouse_, mark.x, mark.y);
+  pick(mark);
+  hideMousePointer(mouse_);
+  routeLine(mark.x, mark.y);
+  showMousePointer(mouse_);
+}
+
 void MapPicking::switchToKeyboard() {
   hideMousePointer(mouse_);
   keyboard_ = true;
@@ -179,6 +250,9 @@ void MapPicking::switchToKeyboard() {
   cursor_->putUp();
   showKeyboardHelp();
   surface_.setViewport(0, 0, side_, side_, true);
+  pointed_ = nullptr;
+  showCrossingMark();
+  updateStrip();
 }
 
 // ---- the keyboard loop
@@ -197,7 +271,9 @@ Outcome MapPicking::startKeyboard() {
   px_ = cursor_->cx;
   py_ = cursor_->cy;
   for (const ScreenMark& mark : marks_)
-    if (mark.x == cursor_->cx && mark.y == cursor_->cy) append(mark.ident);
+    if (mark.x == cursor_->cx && mark.y == cursor_->cy) append(mark);
+  showCrossingMark();
+  updateStrip();
   return Outcome::stay;
 }
 
@@ -223,7 +299,7 @@ Outcome MapPicking::keyboardKey(const MapKey& key) {
       takeBack();
       break;
     case keyIdEntry:
-      if (const ScreenMark* mark = readIdEntry(platform_.overlay, console_, marks_)) {
+      if (const ScreenMark* mark = readEntry()) {
         if (cursor_->cx != mark->x) cursor_->moveColumn(mark->x);
         if (cursor_->cy != mark->y) cursor_->moveRow(mark->y);
         makeCurrent(mark);
@@ -265,24 +341,44 @@ void MapPicking::step(int scanCode) {
 
 void MapPicking::makeCurrent(const ScreenMark* mark) {
   current_ = mark;
+  currentIsLastPick_ = false;
   if (mark == nullptr) return;
-  CurrentMark shown;
-  shown.x = mark->x;
-  shown.y = mark->y;
-  if (mark == &marks_.front() || labelFitsMap(*mark, side_)) {
-    std::string_view label = mark->ident.view();
-    shown.labelLeft = mark->x + 8 - surface_.textWidth(label) / 2;
-    shown.labelTop = mark->y + 2;
-    while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
-    shown.label = std::string(label);
-  }
-  platform_.overlay.showCurrentMark(shown);
+  platform_.overlay.showCurrentMark(overlayMark(*mark, mark == &marks_.front(), surface_, side_));
+  point(mark);
+}
+
+void MapPicking::showCrossingMark() {
+  if (pickedMarks_.empty()) return;
+  const ScreenMark* last = pickedMarks_.back();
+  if (last->x != cursor_->cx || last->y != cursor_->cy) return;
+  makeCurrent(last);
+  currentIsLastPick_ = true;
+}
+
+void MapPicking::showTyped(const ScreenMark* mark) {
+  if (mark != nullptr)
+    platform_.overlay.showCurrentMark(overlayMark(*mark, mark == &marks_.front(), surface_, side_));
+  else
+    platform_.overlay.clearCurrentMark();
+  point(mark);
+}
+
+void MapPicking::restoreHighlight() {
+  const ScreenMark* shown = keyboard_ ? current_ : nullptr;
+  showTyped(shown);
+}
+
+const ScreenMark* MapPicking::readEntry() {
+  const ScreenMark* mark = readIdEntry(platform_.overlay, console_, marks_,
+                                       [this](const ScreenMark* typed) { showTyped(typed); });
+  if (mark == nullptr) restoreHighlight();
+  return mark;
 }
 
 void MapPicking::pickCurrent() {
-  const BeforePick undo = before();
+  beginAction();
   routeLine(cursor_->cx, cursor_->cy);
-  if (current_ != nullptr) pick(current_->ident, undo);
+  if (current_ != nullptr && !currentIsLastPick_) pick(*current_);
 }
 
 void MapPicking::toggleCirclesNearCrossHair() {

@@ -14,16 +14,25 @@ struct PickContext {
   // The map and its help panel as drawn, before the start cursor: Backspace draws the map again
   // from it (nothing is drawn again while it is empty).
   Image mapImage;
-  // In and out: the map before was left with the mouse buttons, which may still be down; the
-  // buttons count again once a poll has found them all released.
+  // In and out: buttons pressed before this map started (the map before was left with them,
+  // or they were pressed while the keys or the entry had the map) may still be down or not yet
+  // seen; the buttons count again once a poll has found them all released. Set whenever a map
+  // is left, so no press made on one map acts on the next.
   bool buttonsHeld = false;
+  // For the route strip: how many maps there are, the route of the maps before this one and
+  // the navaids whose frequency, range and position it shows (none: left out).
+  int mapCount = 0;
+  const WaypointList* designedRoute = nullptr;
+  const WaypointList* navaids = nullptr;
 };
 
 // Collects the waypoints the user picks on one map, with the mouse or the keyboard cross-hair,
 // in the order of picking. Empty when nothing at all was picked. With a mouse the keys work as
 // well: '#' leaves, a cursor key, <CR> or Space hands the map over to the cross-hair. In both,
-// Backspace takes back the last pick after the start point and '/' opens an ID entry whose
-// <CR> picks the typed ID's mark. The mark that <CR> would pick is shown through the overlay.
+// Backspace takes back the last action that picked something after the start point (a click
+// that picked two marks is taken back whole) and '/' opens an ID entry whose <CR> picks exactly
+// the typed ID's mark. The overlay shows the marks in view, the picked ones, the mark that
+// <CR> would pick and the route strip; a click that picks nothing rings the bell.
 WaypointList pickWaypoints(Platform& platform, const ProgramValues& values,
                            const ScreenMarkList& marks, CrossHair& crossHair, PickContext& context);
 // The same on its own: a fresh context.

@@ -63,6 +63,12 @@ WaypointList designRoute(Platform& platform, ProgramValues& values, WaypointList
   values.endFlag = false;
   WaypointList designedRoute = makeRecordList<Waypoint>(platform.store);
   PickContext pickContext;
+  pickContext.mapCount = static_cast<int>(sheets.chains.size());
+  pickContext.designedRoute = &designedRoute;
+  pickContext.navaids = &navaidList;
+  // Buttons pressed while the split question had the keys are not yet seen; they must not act
+  // on the first map.
+  pickContext.buttonsHeld = values.mousePresent;
   for (;;) {
     clearGraphicsScreen(surface);
     if (values.mousePresent) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "platform/colours.h"
 #include "platform/program_end.h"
@@ -28,6 +29,28 @@ char readUpper(Console& console) {
   return upperAscii(static_cast<char>(console.readKey()));
 }
 
+// The node ID as the hint can show it: a key without a character of its own (<CR>, Esc, a
+// cursor key's 0) taken as one of the three is written ^M, ^[, ^@.
+std::string shownId(const Ident& nodeId) {
+  std::string shown;
+  std::string_view id = nodeId.view();
+  while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+  for (const char c : id) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32) {
+      shown += '^';
+      shown += static_cast<char>(code + 64);
+    } else if (code >= 127) {
+      shown += '?';
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+constexpr std::string_view idHint = "Three characters, a blank after a two-letter ID, then Enter";
+
 // Unlinks every waypoint after the first that carries the ID, except one directly following an
 // unlinked one (it is never tested), and hands back the last one unlinked.
 WaypointList unlinkNodes(WaypointList& chain, const Ident& nodeId) {
@@ -50,6 +73,11 @@ bool askSplit(Platform& platform, const ScreenMarkList& marks, const WaypointLis
   const int side = values.mapSide;
   const int h = static_cast<int>(roundHalfEven(side / 30.0));
   const int x0 = side + 15;
+  Overlay& overlay = platform.overlay;
+  // The map's end point: any answer but Y goes on with it, also after an ID that no mark of
+  // the map carries (the question says so; keeping the unknown ID would leave only a split
+  // or the end of the program).
+  const Ident endIdent = nodeId;
   bool pointerHidden = false;
   for (;;) {
     bool splitFlag = false;
@@ -58,12 +86,15 @@ bool askSplit(Platform& platform, const ScreenMarkList& marks, const WaypointLis
     surface.outTextXY(x0, 12 * h, "Split Map (Y/N)? ");
     const char answer = static_cast<char>(console.readKey());
     if (answer == '#') {
+      overlay.clearPromptHint();
       surface.leaveGraphics();
       throw ProgramEnd{exitNormal, {}};
     }
     const char upper = upperAscii(answer);
     surface.outTextXY(x0 + 108, 12 * h, std::string(1, upper));
+    if (upper != 'Y') nodeId = endIdent;
     if (upper == 'Y') {
+      overlay.showPromptHint(idHint);
       surface.outTextXY(x0, 15 * h, "Insert ID, then <CR>");
       splitFlag = true;
       surface.outTextXY(x0, 13 * h, "At Node: ");
@@ -86,7 +117,15 @@ bool askSplit(Platform& platform, const ScreenMarkList& marks, const WaypointLis
     }
     surface.putImage(side + 10, 10 * h, saved);
     surface.setColor(colour::white);
-    if (carriedByMark(marks, nodeId) && carriedAfterFirst(chain, nodeId)) return splitFlag;
+    if (carriedByMark(marks, nodeId) && carriedAfterFirst(chain, nodeId)) {
+      overlay.clearPromptHint();
+      // A no after a wrong ID: the pointer comes back as a plain no leaves it.
+      if (!splitFlag && pointerHidden) showMousePointer(platform.mouse);
+      return splitFlag;
+    }
+    overlay.showPromptHint(carriedByMark(marks, nodeId)
+                               ? shownId(nodeId) + " starts this map: Y tries again, N goes on"
+                               : shownId(nodeId) + " is on no mark: Y tries again, N goes on");
   }
 }
 

@@ -32,7 +32,13 @@ void MapPicking::takeBack() {
   if (undone_.empty()) return;  // the start point stays
   const BeforePick undo = undone_.back();
   undone_.pop_back();
-  picked_.pop_back();
+  while (picked_.size() > undo.picks) {
+    picked_.pop_back();
+    pickedMarks_.pop_back();
+  }
+  currentIsLastPick_ = false;
+  showPicked();
+  updateStrip();
   drawings_.resize(undo.drawings);
   px_ = undo.px;
   py_ = undo.py;

@@ -48,6 +48,10 @@ class Overlay {
   // The route strip, shown beside or over the picture until clearRouteStrip.
   virtual void showRouteStrip(const RouteStrip& strip) = 0;
   virtual void clearRouteStrip() = 0;
+  // A line under the question the map asks (the split prompt): what the answer takes, or why
+  // the last one was not taken. Shown until clearPromptHint.
+  virtual void showPromptHint(std::string_view text) = 0;
+  virtual void clearPromptHint() = 0;
 };
 
 }  // namespace wayplan

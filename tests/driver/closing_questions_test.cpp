@@ -42,7 +42,7 @@ TEST(FuelQuestion, AnswersAndWhatTheyMean) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    ScriptRun run(c.script);
+    ScriptRun run(dir, c.script);
     Console& console = run.platform().console;
     console.setWindow(1, 1, 80, 25);
     console.gotoXY(1, 22);
@@ -54,7 +54,7 @@ TEST(FuelQuestion, AnswersAndWhatTheyMean) {
 
 TEST(FuelQuestion, TheAnswerIsTypedOverTheShownY) {
   TempDir dir;
-  ScriptRun run("line n\n");
+  ScriptRun run(dir, "line n\n");
   Console& console = run.platform().console;
   console.setWindow(1, 1, 80, 25);
   console.gotoXY(9, 3);
@@ -81,7 +81,7 @@ TEST(PrintAndSave, RowsAnswersAndTheListingFile) {
     TempDir dir;
     dir.write("wayplan.lst", "listing\r\n");
     dir.write("wayplan.log", "log\r\n");
-    ScriptRun run(c.script);
+    ScriptRun run(dir, c.script);
     Console& console = run.platform().console;
     if (c.windowBelowTitle)
       showTitleBox(console);
@@ -109,7 +109,7 @@ TEST(PrintAndSave, RowsAnswersAndTheListingFile) {
 TEST(PrintAndSave, ASpoolerThatCannotStartShowsTheMessageAndGoesOn) {
   TempDir dir;
   dir.write("wayplan.lst", "x");
-  ScriptRun run("line y\nline y\n");
+  ScriptRun run(dir, "line y\nline y\n");
   run.printer.available = false;
   run.platform().console.setWindow(1, 1, 80, 25);
   askPrintAndSave(run.platform());
@@ -122,7 +122,7 @@ TEST(PrintAndSave, ASpoolerThatCannotStartShowsTheMessageAndGoesOn) {
 
 TEST(PrintAndSave, DeletingAMissingListingIsARunTimeFailure) {
   TempDir dir;
-  ScriptRun run("line n\nline n\n");
+  ScriptRun run(dir, "line n\nline n\n");
   run.platform().console.setWindow(1, 1, 80, 25);
   try {
     askPrintAndSave(run.platform());
@@ -170,7 +170,7 @@ TEST(Spooler, StartsCleanWithTheListingsRealName) {
   sigaddset(&blocked, SIGUSR1);
   ::sigprocmask(SIG_BLOCK, &blocked, &maskBefore);
   const int inherited = ::open("/dev/null", O_RDONLY);  // not close-on-exec
-  SpoolerPrinter printer({stub});
+  SpoolerPrinter printer({stub}, dir.path().string());
   std::string status;
   std::vector<std::string> fds;
   printer.whileWaiting([&] {
@@ -194,7 +194,7 @@ TEST(Spooler, StartsCleanWithTheListingsRealName) {
   std::signal(SIGXFSZ, fileSizeBefore);
   std::signal(SIGPIPE, pipeBefore);
   EXPECT_TRUE(printed);
-  EXPECT_EQ(dir.read("name"), "WAYPLAN.LST");
+  EXPECT_EQ(dir.read("name"), dir.file("WAYPLAN.LST"));
   EXPECT_EQ(dir.read("holds"), "the listing");
   EXPECT_FALSE(dir.exists("wayplan.lst"));
   // Signals 1 to 31 at their defaults: the C library keeps two of its own (32 and 33) ignored
@@ -215,9 +215,9 @@ TEST(Spooler, ASpoolerThatFailsOrIsMissingSaysWhy) {
             "#!/bin/sh\necho 'lp: Error - no default destination available.' >&2\nexit 1\n");
   ::chmod(stub.c_str(), 0755);
   dir.write("wayplan.lst", "x");
-  SpoolerPrinter failing({stub});
+  SpoolerPrinter failing({stub}, dir.path().string());
   EXPECT_TRUE(failing.printFile("wayplan.lst"));  // it started: the screen says nothing
-  EXPECT_EQ(failing.problem(), "cannot print wayplan.lst: " + stub +
+  EXPECT_EQ(failing.problem(), "cannot print " + dir.file("wayplan.lst") + ": " + stub +
                                    " ended with status 1: lp: Error - no default destination "
                                    "available.");
   SpoolerPrinter missing({"wayplan-no-such-lp", "wayplan-no-such-lpr"});
@@ -230,7 +230,7 @@ TEST(Spooler, ASpoolerThatFailsOrIsMissingSaysWhy) {
 
 TEST(ClosingScreen, IsClearedLightGreyOnBlack) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   showTitleBox(run.platform().console);
   closeScreen(run.platform().console);
   const TextScreen& t = run.machine().text;

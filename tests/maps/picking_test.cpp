@@ -97,10 +97,25 @@ class RecordingOverlay : public Overlay {
     log.push_back("entry [" + std::string(text) + "]");
   }
   void closeEntry() override { log.push_back("close"); }
-  void showMarks(const std::vector<CurrentMark>&) override {}
-  void showPicked(const std::vector<CurrentMark>&) override {}
+  // Each list shown, as "ID@x,y" with "!" for an off-map mark.
+  std::vector<std::string> marksShown, pickedShown;
+  void showMarks(const std::vector<CurrentMark>& marks) override {
+    marksShown.push_back(listed(marks));
+  }
+  void showPicked(const std::vector<CurrentMark>& picked) override {
+    pickedShown.push_back(listed(picked));
+  }
+  static std::string listed(const std::vector<CurrentMark>& marks) {
+    std::string text;
+    for (const CurrentMark& m : marks)
+      text += (text.empty() ? "" : " ") + m.label + "@" + std::to_string(m.x) + "," +
+              std::to_string(m.y) + (m.offMap ? "!" : "");
+    return text;
+  }
   void showRouteStrip(const RouteStrip&) override {}
   void clearRouteStrip() override {}
+  void showPromptHint(std::string_view) override {}
+  void clearPromptHint() override {}
 };
 
 constexpr std::int16_t side = 479;
@@ -117,7 +132,7 @@ std::vector<ScreenMark> standardMarks() {
 class PickRun {
  public:
   PickRun(const std::string& script, const std::vector<ScreenMark>& marks)
-      : run_(script),
+      : run_(dir_, script),
         surface_(run_.machine()),
         platform_{run_.platform().console, surface_,
                   run_.platform().mouse,   run_.platform().files,
@@ -423,6 +438,109 @@ TEST(Picking, KeysBesideTheMouseBackspaceAndTheIdEntry) {
   expectPicks(cases);
 }
 
+// A VOR and an ILS of one field, 2 pixels apart: a click takes both, a typed ID only its own.
+std::vector<ScreenMark> coLocatedMarks() {
+  return {{"F    ", 100, 300, 50},
+          {"VOR  ", 200, 200, 40},
+          {"ILS  ", 202, 201, 10},
+          {"B    ", 300, 250, 20}};
+}
+
+TEST(Picking, EveryInputAddsWhatItNamesAndBackspaceTakesBackWholeActions) {
+  struct ActionCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> picked;
+    unsigned bells;
+  };
+  const ActionCase cases[] = {
+      {"a click on the pair picks both",
+       "mouse present\nmove 100 300\n"
+       "move 201 200\nclick left\npress both\n",
+       idents({"F", "VOR", "ILS"}), 0},
+      {"mouse: a typed ID picks exactly its mark",
+       "mouse present\nmove 100 300\nkey /\ntype ils\nkey <Enter>\npress both\n",
+       idents({"F", "ILS"}), 0},
+      {"keys: a typed ID picks exactly its mark", "key /\ntype vor\nkey <Enter>\nkey #\n",
+       idents({"F", "VOR"}), 0},
+      {"Backspace after a click that picked two takes both back",
+       "mouse present\nmove 100 300\nmove 300 250\nclick left\nmove 201 200\nclick left\n"
+       "key <Backspace>\npress both\n",
+       idents({"F", "B"}), 0},
+      {"a held press over both marks is one action",
+       "mouse present\nmove 100 300\nmove 300 250\npress left\nmove 150 150\n"
+       "move 201 200\nrelease\nkey <Backspace>\npress both\n",
+       idents({"F"}), 0},
+      {"a miss is no action: Backspace takes back the pick before it",
+       "mouse present\nmove 100 300\nmove 300 250\nclick left\nmove 50 50\nclick left\n"
+       "key <Backspace>\npress both\n",
+       idents({"F"}), 1},
+      {"a click on the mark picked last picks nothing and rings",
+       "mouse present\nmove 100 300\nmove 300 250\nclick left\nclick left\npress both\n",
+       idents({"F", "B"}), 1},
+      {"a press that starts on empty space and reaches a mark is no miss",
+       "mouse present\nmove 100 300\nmove 250 250\npress left\nmove 300 250\nrelease\n"
+       "press both\n",
+       idents({"F", "B"}), 0},
+  };
+  for (const ActionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickRun run(c.script, coLocatedMarks());
+    EXPECT_EQ(run.pick(), c.picked);
+    EXPECT_EQ(run.run().machine().text.bells, c.bells);
+    EXPECT_EQ(run.run().backend().eventsLeft(), 0u);
+  }
+}
+
+TEST(Picking, ATypedIdWithTheMouseDrawsItsLineToItsMark) {
+  PickRun run("mouse present\nmove 100 300\nkey /\ntype ils\nkey <Enter>\npress both\n",
+              coLocatedMarks());
+  EXPECT_EQ(run.pick(), idents({"F", "ILS"}));
+  using Line = RecordingSurface::Line;
+  const std::vector<Line> expected = {{100, 300, 202, 201, 14, -1}};
+  EXPECT_EQ(run.surface().lines, expected);
+  EXPECT_EQ(run.run().machine().mouse.x, 202);
+  EXPECT_EQ(run.run().machine().mouse.y, 201);
+}
+
+TEST(Picking, BackspaceBringsBackTheLinesAndThePickPointOfTheActionTakenBack) {
+  // Picks B, then the pair by one click, misses, takes back: the map keeps only the line to B
+  // and the next line starts at B.
+  PickRun run(
+      "mouse present\nmove 100 300\nmove 300 250\nclick left\nmove 201 200\nclick left\n"
+      "move 50 50\nclick left\nkey <Backspace>\nmove 202 201\nclick left\npress both\n",
+      coLocatedMarks());
+  PickContext context;
+  context.mapImage = RecordingSurface::taggedImage(640, 480, "map");
+  EXPECT_EQ(run.pick(context), idents({"F", "B", "VOR", "ILS"}));
+  using Line = RecordingSurface::Line;
+  const std::vector<Line>& lines = run.surface().lines;
+  ASSERT_GE(lines.size(), 2u);
+  const std::vector<Line> tail(lines.end() - 2, lines.end());
+  const std::vector<Line> expected = {{100, 300, 300, 250, 14, -1},   // drawn again: to B
+                                      {300, 250, 202, 201, 14, -1}};  // the next click, from B
+  EXPECT_EQ(tail, expected);
+}
+
+TEST(Picking, EveryMapLeftMarksTheButtonsHeldForTheNext) {
+  const char* const scripts[] = {
+      "mouse present\nmove 100 300\nkey #\n",
+      "mouse present\nmove 100 300\nkey <Right>\nkey #\n",
+      "mouse present\nmove 100 300\npress both\n",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    PickRun run(script, standardMarks());
+    PickContext context;
+    run.pick(context);
+    EXPECT_TRUE(context.buttonsHeld);
+  }
+  PickRun keys("key #\n", standardMarks());
+  PickContext context;
+  keys.pick(context);
+  EXPECT_FALSE(context.buttonsHeld);
+}
+
 TEST(Picking, SwitchingToTheKeysHidesThePointerAndPutsUpTheCrossHair) {
   PickRun run("mouse present\nmove 100 300\nmove 200 200\npress left\nrelease\nkey <Down>\nkey #\n",
               standardMarks());
@@ -439,14 +557,22 @@ TEST(Picking, TheCurrentMarkAndTheEntryAreShownOverTheMap) {
       "key #\n",
       standardMarks());
   EXPECT_EQ(run.pick(), idents({"F", "C"}));
-  // P lies off the map and has no label; the others' labels start where the map wrote them.
-  const std::vector<std::string> log = {"mark 150,482 [] 0,0",
+  // The start point is shown where the cross-hair starts. P lies off the map: its label is
+  // given where it would stand, so the presentation can name it; the others' labels start where
+  // the map wrote them. While the entry is open the highlight follows the typed ID (none for
+  // the empty text or "CX"), and it is the cross-hair's again once the entry has picked.
+  const std::vector<std::string> log = {"mark 100,300 [F] 108,302",
+                                        "mark 150,482 [P] 158,484",
                                         "mark 200,200 [A] 208,202",
                                         "mark 400,250 [E] 408,252",
                                         "entry []",
+                                        "clear",
                                         "entry [C]",
+                                        "mark 300,100 [C] 308,102",
                                         "entry [CX]",
+                                        "clear",
                                         "entry [C]",
+                                        "mark 300,100 [C] 308,102",
                                         "close",
                                         "mark 300,100 [C] 308,102",
                                         "clear"};
@@ -456,6 +582,35 @@ TEST(Picking, TheCurrentMarkAndTheEntryAreShownOverTheMap) {
   PickRun unknown("key /\ntype zz\nkey <Enter>\nkey <Enter>\nkey <Esc>\nkey #\n", standardMarks());
   unknown.pick();
   EXPECT_EQ(unknown.run().machine().text.bells, 2u);
+}
+
+TEST(Picking, TheMarksInViewAndThePickedMarksAreShownUntilTheMapIsLeft) {
+  const std::string allMarks =
+      "F@100,300 A@200,200 E@400,250 B@300,250 C@300,100 O@642,150! P@150,482!";
+  struct OverlayCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> picked;
+  };
+  const OverlayCase cases[] = {
+      {"keys: the start point, each pick, an off-map pick, a take-back",
+       "key <Right>\nkey <Right>\nkey <Enter>\nkey <Left>\nkey <Left>\nkey <Left>\nkey <Enter>\n"
+       "key <Backspace>\nkey #\n",
+       {"F@100,300", "F@100,300 A@200,200", "F@100,300 A@200,200 O@642,150!", "F@100,300 A@200,200",
+        ""}},
+      {"mouse: the pointer's start pick, a click, a take-back",
+       "mouse present\nmove 100 300\nmove 201 199\npress left\nrelease\nkey <Backspace>\n"
+       "press both\n",
+       {"F@100,300", "F@100,300 A@200,200", "F@100,300", ""}},
+      {"mouse: nothing picked at all", "mouse present\nmove 50 50\npress both\n", {""}},
+  };
+  for (const OverlayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickRun run(c.script, standardMarks());
+    run.pick();
+    EXPECT_EQ(run.overlay().marksShown, (std::vector<std::string>{allMarks, ""}));
+    EXPECT_EQ(run.overlay().pickedShown, c.picked);
+  }
 }
 
 TEST(Picking, BackspaceDrawsTheMapAgainWithTheRemainingLines) {
@@ -545,7 +700,7 @@ TEST(AppendPicked, JoinsTheMapsAtTheirCommonPoint) {
   for (const RouteCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    ScriptRun run("");
+    ScriptRun run(dir, "");
     RecordStore& store = run.platform().store;
     WaypointList route = makeRecordList<Waypoint>(store);
     std::uint8_t mapNumber = 1;
@@ -572,7 +727,7 @@ TEST(CompleteRoute, RunsFromTheDepartureToTheDestination) {
   for (const EndsCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    ScriptRun run("");
+    ScriptRun run(dir, "");
     WaypointList route = listOf(run.platform().store, c.designed);
     completeRoute(run.platform(), Ident("F"), Ident("D"), route);
     EXPECT_EQ(routeOf(route), c.route);
@@ -581,7 +736,7 @@ TEST(CompleteRoute, RunsFromTheDepartureToTheDestination) {
 
 TEST(CompleteRoute, StopsWhenTheEndsFindNoMemory) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   RecordStore& store = run.platform().store;
   WaypointList route = listOf(store, {"A"});
   ASSERT_TRUE(store.take(store.freeBytes()));
@@ -589,7 +744,7 @@ TEST(CompleteRoute, StopsWhenTheEndsFindNoMemory) {
     completeRoute(run.platform(), Ident("F"), Ident("D"), route);
     FAIL() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, exitNoMemory);
   }
   EXPECT_NE(testing::screenRows(run.machine())[9].find(memoryMessageNodes), std::string::npos);
 }
@@ -602,7 +757,7 @@ TEST(Picking, StopsWhenThePicksFindNoMemory) {
     run.pick();
     FAIL() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, exitNoMemory);
   }
   EXPECT_NE(testing::screenRows(run.run().machine())[9].find(memoryMessageNodes),
             std::string::npos);

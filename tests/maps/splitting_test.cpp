@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ TEST(SplitSheet, CutsTheLastSheetAtTheNode) {
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    ScriptRun run("");
+    ScriptRun run(dir, "");
     WaypointList navaidList = chainOf(run.platform().store, c.chain);
     std::vector<const Waypoint*> before;
     for (const Waypoint& w : navaidList) before.push_back(&w);
@@ -100,7 +101,7 @@ TEST(SplitSheet, CutsTheLastSheetAtTheNode) {
 
 TEST(SplitSheet, CopiesEveryFieldAndSplitsTheLastSheetOnly) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   WaypointList navaidList = chainOf(run.platform().store, {"F", "A", "B", "D"});
   navaidList.back().airway = "J5";
   navaidList.back().variation = 2.5;
@@ -133,7 +134,7 @@ TEST(SplitSheet, CopiesEveryFieldAndSplitsTheLastSheetOnly) {
 
 TEST(SplitSheet, AnIdOnlyTheFirstWaypointCarriesChangesNothing) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   WaypointList navaidList = chainOf(run.platform().store, {"F", "A", "D"});
   MapSheetList sheets{{&navaidList}, {}};
   splitSheet(run.platform(), "F", sheets);
@@ -153,7 +154,7 @@ TEST(SplitSheet, StopsWhenTheCopyFindsNoMemory) {
   for (const MemoryCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    ScriptRun run("");
+    ScriptRun run(dir, "");
     RecordStore& store = run.platform().store;
     WaypointList navaidList = chainOf(store, {"F", "A", "B", "D"});
     MapSheetList sheets{{&navaidList}, {}};
@@ -167,7 +168,7 @@ TEST(SplitSheet, StopsWhenTheCopyFindsNoMemory) {
       splitSheet(run.platform(), "B", sheets);
       FAIL() << "no stop";
     } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.code, 0);
+      EXPECT_EQ(end.code, exitNoMemory);
     }
     const auto rows = testing::screenRows(run.machine());
     EXPECT_NE(rows[9].find(c.message), std::string::npos) << rows[9];
@@ -178,7 +179,7 @@ TEST(SplitSheet, StopsWhenTheCopyFindsNoMemory) {
 // The split question over a map of the chain F, ABC, AB, Q<0>K, D (end point D).
 class SplitDialogue {
  public:
-  explicit SplitDialogue(const std::string& script) : run_(script) {
+  explicit SplitDialogue(const std::string& script) : run_(dir_, script) {
     Platform& platform = run_.platform();
     platform.surface.enterGraphics();
     values_.mapSide = static_cast<std::int16_t>(platform.surface.maxY());
@@ -191,6 +192,7 @@ class SplitDialogue {
 
   bool ask() { return askSplit(run_.platform(), marks_, chain_, values_, nodeId); }
   ScriptRun& run() { return run_; }
+  const TempDir& dir() const { return dir_; }
 
   Ident nodeId = "D    ";
 
@@ -218,13 +220,23 @@ TEST(AskSplit, ReadsTheAnswerAndTheNodeId) {
       {"a two-letter ident", "key y\ntype ab\nkey <Space>\nkey <Enter>\nkey x\n", true, "AB   "},
       {"a cursor key counts as two characters", "key y\nkey q\nkey <Left>\nkey <Enter>\nkey x\n",
        true, std::string("Q\0K  ", 5)},
-      {"a wrong ID asks again and a no cannot end it",
-       "key y\ntype zzz\nkey <Enter>\nkey n\nkey y\ntype ab\nkey <Space>\nkey <Enter>\nkey x\n",
-       true, "AB   "},
+      {"a wrong ID asks again, and a yes then takes a new ID",
+       "key y\ntype zzz\nkey <Enter>\nkey y\ntype ab\nkey <Space>\nkey <Enter>\nkey x\n", true,
+       "AB   "},
       {"an ID only the start point carries asks again",
-       "key y\ntype f\nkey <Space>\nkey <Space>\nkey <Enter>\nkey n\nkey y\ntype abc\n"
+       "key y\ntype f\nkey <Space>\nkey <Space>\nkey <Enter>\nkey y\ntype abc\n"
        "key <Enter>\nkey x\n",
        true, "ABC  "},
+      {"after a wrong ID a no goes on with the end point",
+       "key y\ntype zzz\nkey <Enter>\nkey n\nkey x\n", false, "D    "},
+      {"after a wrong ID any answer but Y goes on",
+       "key y\ntype zzz\nkey <Enter>\nkey <Esc>\nkey x\n", false, "D    "},
+      {"<CR> is taken as the third character; a no then goes on",
+       "key y\ntype ab\nkey <Enter>\nkey <Enter>\nkey n\nkey x\n", false, "D    "},
+      {"Backspace and Esc are taken as characters, then a no",
+       "key y\nkey a\nkey <Backspace>\nkey <Esc>\nkey <Enter>\nkey N\nkey x\n", false, "D    "},
+      {"after the start point's ID a no goes on",
+       "key y\ntype f\nkey <Space>\nkey <Space>\nkey <Enter>\nkey n\nkey x\n", false, "D    "},
   };
   for (const DialogueCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,6 +244,39 @@ TEST(AskSplit, ReadsTheAnswerAndTheNodeId) {
     EXPECT_EQ(dialogue.ask(), c.split);
     EXPECT_EQ(dialogue.nodeId.str(), c.nodeId);
     EXPECT_EQ(dialogue.run().backend().eventsLeft(), 1u) << "too many or too few keys read";
+  }
+}
+
+// Under the prompt the presentation says what the entry takes and, after an ID it could not
+// take, why; the hint is gone when the dialogue ends.
+TEST(AskSplit, TheHintSaysWhatTheIdTakesAndWhyItWasNotTaken) {
+  struct HintCase {
+    const char* name;
+    const char* script;
+    std::string hint;  // as the dump taken at the next question shows it
+  };
+  const HintCase cases[] = {
+      {"while the ID is typed", "key y\nkey a\ndump hint\ntype bc\nkey <Enter>\n",
+       "Three characters, a blank after a two-letter ID, then Enter"},
+      {"<CR> taken as the third character",
+       "key y\ntype v3\nkey <Enter>\nkey <Enter>\ndump hint\nkey n\n",
+       "V3^M is on no mark: Y tries again, N goes on"},
+      {"Esc and a cursor key taken", "key y\nkey <Esc>\nkey <Up>\nkey <Enter>\ndump hint\nkey n\n",
+       "^[^@H is on no mark: Y tries again, N goes on"},
+      {"the start point's ID",
+       "key y\ntype f\nkey <Space>\nkey <Space>\nkey <Enter>\ndump hint\nkey n\n",
+       "F starts this map: Y tries again, N goes on"},
+  };
+  for (const HintCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SplitDialogue dialogue(c.script);
+    dialogue.ask();
+    std::ifstream dump("hint.overlay.txt");
+    std::string line;
+    while (std::getline(dump, line) && line.rfind("hint: ", 0) != 0) {
+    }
+    EXPECT_EQ(line, "hint: \"" + c.hint + "\"");
+    EXPECT_FALSE(dialogue.run().machine().overlay.hintShown);
   }
 }
 
@@ -257,7 +302,7 @@ TEST(AskSplit, ShowsTheQuestionAndRestoresThePanel) {
   EXPECT_EQ(region(machine.raster), before);
   for (const char* name : {"asking", "typing"}) {
     Raster dump;
-    ASSERT_TRUE(readPng(std::string(name) + ".png", dump));
+    ASSERT_TRUE(readPng((dialogue.dir().path() / (std::string(name) + ".png")).string(), dump));
     const std::vector<std::uint8_t> shown = region(dump);
     EXPECT_GT(std::count(shown.begin(), shown.end(), 6), 50) << name;
   }
@@ -299,6 +344,8 @@ TEST(AskSplit, HidesThePointerOnceAfterAYes) {
       {"yes", "mouse present\nkey y\ntype abc\nkey <Enter>\n", -1},
       {"wrong ID, then yes",
        "mouse present\nkey y\ntype zzz\nkey <Enter>\nkey y\ntype abc\nkey <Enter>\n", -1},
+      {"wrong ID, then no: shown as after a plain no",
+       "mouse present\nkey y\ntype zzz\nkey <Enter>\nkey n\n", 0},
   };
   for (const PointerCase& c : cases) {
     SCOPED_TRACE(c.name);

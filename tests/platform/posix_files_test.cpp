@@ -36,7 +36,7 @@ TEST(PosixFiles, TextLinesAcceptCrlfAndLfStopAtCtrlZAndAreCutAt127) {
   TempDir dir;
   const std::string longLine(200, 'x');
   dir.write("a.txt", "one\r\ntwo\nthree\r" + longLine + "\n\x1A" + "after");
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   const auto lines = readAll(files, "a.txt");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "one");
@@ -53,7 +53,7 @@ TEST(PosixFiles, NamesAreFoundAsADosUserMeansThem) {
   TempDir dir;
   fs::create_directories(dir.path() / "SCENERY");
   dir.write("SCENERY/CITY.BGL", "x");
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   const char* names[] = {"SCENERY/CITY.BGL", "SCENERY\\CITY.BGL", "scenery\\city.bgl",
                          "Scenery/City.bgl", "./scenery/CITY.bgl"};
   for (const char* name : names) EXPECT_TRUE(files.canOpenForReading(name)) << name;
@@ -64,9 +64,9 @@ TEST(PosixFiles, NamesAreFoundAsADosUserMeansThem) {
 TEST(PosixFiles, OpenTestIsForReadingOnly) {
   TempDir dir;
   dir.write("ro.cfg", "x\n");
-  ::chmod("ro.cfg", 0444);
+  ::chmod(dir.file("ro.cfg").c_str(), 0444);
   fs::create_directories(dir.path() / "folder");
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   EXPECT_TRUE(files.canOpenForReading("ro.cfg"));   // a write-protected file is still found
   EXPECT_FALSE(files.canOpenForReading("folder"));  // a directory is not a file
   EXPECT_THROW(files.openText("folder"), RuntimeFault);
@@ -74,7 +74,7 @@ TEST(PosixFiles, OpenTestIsForReadingOnly) {
 
 TEST(PosixFiles, WritingEndsLinesWithCrlfAndAppendingNeverTruncates) {
   TempDir dir;
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   {
     auto out = files.createText("out.txt");
     out->writeLine("first");
@@ -94,7 +94,7 @@ TEST(PosixFiles, WritingEndsLinesWithCrlfAndAppendingNeverTruncates) {
 
 TEST(PosixFiles, FailuresCarryTheirErrorNumber) {
   TempDir dir;
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   try {
     files.remove("missing.lst");
     FAIL();
@@ -103,7 +103,7 @@ TEST(PosixFiles, FailuresCarryTheirErrorNumber) {
     EXPECT_NE(fault.what.find("missing.lst"), std::string::npos);
   }
   dir.write("wayplan.log", "old\r\n");
-  ::chmod("wayplan.log", 0444);
+  ::chmod(dir.file("wayplan.log").c_str(), 0444);
   if (::geteuid() != 0) {
     EXPECT_THROW(files.appendText("wayplan.log"), RuntimeFault);
     EXPECT_EQ(dir.read("wayplan.log"), "old\r\n");
@@ -113,7 +113,7 @@ TEST(PosixFiles, FailuresCarryTheirErrorNumber) {
 TEST(PosixFiles, BytesAreReadInBlocksFromAnyPosition) {
   TempDir dir;
   dir.write("b.bin", std::string("0123456789"));
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   auto in = files.openBytes("b.bin");
   std::uint8_t buffer[4];
   EXPECT_EQ(in->read(buffer), 4u);
@@ -130,24 +130,28 @@ TEST(PosixFiles, BytesAreReadInBlocksFromAnyPosition) {
 TEST(PosixFiles, CreatingAFileBeingWrittenThroughAnotherNameIsRefused) {
   const struct {
     const char* name;
-    void (*link)();
+    void (*link)(const TempDir& dir);
   } cases[] = {
-      {"hard link", [] { fs::create_hard_link("wayplan.log", "wayplan.lst"); }},
-      {"symlink", [] { fs::create_symlink("wayplan.log", "wayplan.lst"); }},
+      {"hard link",
+       [](const TempDir& dir) {
+         fs::create_hard_link(dir.file("wayplan.log"), dir.file("wayplan.lst"));
+       }},
+      {"symlink",
+       [](const TempDir& dir) { fs::create_symlink("wayplan.log", dir.file("wayplan.lst")); }},
       {"symlink in a folder",
-       [] {
-         fs::create_directory("logs");
-         fs::rename("wayplan.log", "logs/wayplan.log");
-         fs::create_symlink("logs/wayplan.log", "wayplan.log");
-         fs::create_symlink("logs/wayplan.log", "wayplan.lst");
+       [](const TempDir& dir) {
+         fs::create_directory(dir.file("logs"));
+         fs::rename(dir.file("wayplan.log"), dir.file("logs/wayplan.log"));
+         fs::create_symlink("logs/wayplan.log", dir.file("wayplan.log"));
+         fs::create_symlink("logs/wayplan.log", dir.file("wayplan.lst"));
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.write("wayplan.log", "fifty earlier records\r\n");
-    c.link();
-    PosixFiles files;
+    c.link(dir);
+    PosixFiles files(dir.path().string());
     auto log = files.appendText("wayplan.log");
     try {
       files.createText("wayplan.lst");
@@ -167,15 +171,15 @@ TEST(PosixFiles, CreatingAFileBeingWrittenThroughAnotherNameIsRefused) {
 
 TEST(PosixFiles, OtherSymlinksAreFollowedAsTheUserMadeThem) {
   TempDir dir;
-  fs::create_directory("kept");
+  fs::create_directory(dir.file("kept"));
   dir.write("kept/route.txt", "an older listing\r\n");
-  fs::create_symlink("kept/route.txt", "wayplan.lst");
-  PosixFiles files;
+  fs::create_symlink("kept/route.txt", dir.file("wayplan.lst"));
+  PosixFiles files(dir.path().string());
   auto log = files.appendText("wayplan.log");
   auto listing = files.createText("wayplan.lst");
   listing->writeLine("this run");
   listing->close();
-  EXPECT_TRUE(fs::is_symlink("wayplan.lst"));
+  EXPECT_TRUE(fs::is_symlink(dir.file("wayplan.lst")));
   EXPECT_EQ(dir.read("kept/route.txt"), "this run\r\n");
 }
 
@@ -185,7 +189,7 @@ TEST(PosixFiles, AnAppendCutByAWriteFailureIsTakenBack) {
   TempDir dir;
   const std::string old = std::string(1000, 'o') + "\r\n";
   dir.write("wayplan.log", old);
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit previous{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -228,7 +232,7 @@ TEST(PosixFiles, AnAppendAfterACutRecordStartsOnANewLine) {
     SCOPED_TRACE(c.held);
     TempDir dir;
     dir.write("wayplan.log", c.held);
-    PosixFiles files;
+    PosixFiles files(dir.path().string());
     auto log = files.appendText("wayplan.log");
     if (c.added) log->writeLine(c.added);
     log->close();
@@ -240,7 +244,7 @@ TEST(PosixFiles, FilesAreReadToTheSizeTheyHadWhenOpened) {
   TempDir dir;
   dir.write("grows.bin", "0123");
   dir.write("grows.txt", "one\r\n");
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   auto bytes = files.openBytes("grows.bin");
   auto text = files.openText("grows.txt");
   dir.write("grows.bin", "0123456789");
@@ -296,8 +300,8 @@ TEST(PosixFiles, OutputsThatAreNoRegularFilesAreRefusedWithoutWaiting) {
     TempDir dir;
     c.make(dir.path() / "out.log");
     // A reader on the FIFO, so that an open for writing would succeed and feed it.
-    const int reader = ::open("out.log", O_RDONLY | O_NONBLOCK);
-    PosixFiles files;
+    const int reader = ::open(dir.file("out.log").c_str(), O_RDONLY | O_NONBLOCK);
+    PosixFiles files(dir.path().string());
     const std::function<void()> uses[] = {
         [&] { files.checkWritable("out.log", true); },
         [&] { files.checkWritable("out.log", false); },
@@ -327,7 +331,7 @@ TEST(PosixFiles, OutputsThatAreNoRegularFilesAreRefusedWithoutWaiting) {
 // The check at the start leaves no trace: no file made, none changed.
 TEST(PosixFiles, CheckingTheOutputsTouchesNothing) {
   TempDir dir;
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   files.checkWritable("wayplan.lst", false);
   files.checkWritable("wayplan.log", true);
   EXPECT_FALSE(dir.exists("wayplan.lst"));
@@ -370,7 +374,7 @@ TEST(PosixFiles, ACutIsTakenBackOnlyWhileTheFileEndsWhereThisOutputLeftIt) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.write("wayplan.log", old);
-    PosixFiles files;
+    PosixFiles files(dir.path().string());
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -399,7 +403,7 @@ TEST(PosixFiles, ACutIsTakenBackOnlyWhileTheFileEndsWhereThisOutputLeftIt) {
 // A child process that holds the folder's outputs until told to let go.
 class Holder {
  public:
-  Holder() {
+  explicit Holder(const std::string& folder) {
     int ready[2], go[2];
     EXPECT_EQ(::pipe(ready), 0);
     EXPECT_EQ(::pipe(go), 0);
@@ -408,7 +412,7 @@ class Holder {
       ::close(ready[0]);
       ::close(go[1]);
       {
-        PosixFiles files;
+        PosixFiles files(folder);
         files.claimOutputs("wayplan.log");
         [[maybe_unused]] ssize_t n = ::write(ready[1], "r", 1);
         char byte;
@@ -440,10 +444,10 @@ class Holder {
 TEST(PosixFiles, OneRunAtATimeHoldsTheFoldersOutputs) {
   TempDir dir;
   dir.write("wayplan.log", "old\r\n");
-  Holder holder;
+  Holder holder(dir.path().string());
   {
     // Without a presentation the wait is bounded.
-    PosixFiles files;
+    PosixFiles files(dir.path().string());
     files.lockWaitLimit = std::chrono::milliseconds(300);
     const auto begin = std::chrono::steady_clock::now();
     try {
@@ -456,7 +460,7 @@ TEST(PosixFiles, OneRunAtATimeHoldsTheFoldersOutputs) {
     EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(300));
   }
   // With one, the note is shown while the other holds them, and taken away when it lets go.
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   std::vector<std::string> notes;
   files.whileLocked([&](std::string_view note) {
     notes.emplace_back(note);
@@ -468,7 +472,7 @@ TEST(PosixFiles, OneRunAtATimeHoldsTheFoldersOutputs) {
   EXPECT_EQ(notes.back(), "");
   EXPECT_EQ(dir.read("wayplan.log"), "old\r\n");
   // Another layer of this process shares the claim instead of waiting for itself.
-  PosixFiles again;
+  PosixFiles again(dir.path().string());
   again.lockWaitLimit = std::chrono::milliseconds(0);
   EXPECT_NO_THROW(again.claimOutputs("WAYPLAN.LOG"));
 }

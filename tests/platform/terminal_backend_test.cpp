@@ -21,9 +21,11 @@
 
 #include "platform/model/model_console.h"
 #include "platform/model/model_mouse.h"
+#include "platform/model/model_surface.h"
 #include "platform/program_end.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/terminal/terminal_device.h"
+#include "platform/terminal/text_map.h"
 #include "platform/terminal_emulator.h"
 #include "support/wait.h"
 
@@ -759,6 +761,180 @@ TEST_F(TerminalBackendTest, OldStyleMouseReportsNeverBecomeKeys) {
   EXPECT_FALSE(backend_->keyWaiting(machine_));
   type("q");
   EXPECT_EQ(console_->readKey(), 'q');
+}
+
+// The demo's first design map at 80 x 25 in text graphics: a click in the cell of a label or a
+// dot, or in a cell next to one, stands on that mark; elsewhere it is the cell's pixel, and so
+// everywhere once the map is left.
+TEST_F(TerminalBackendTest, AClickInOrBesideTheCellsOfAMarkStandsOnThatMark) {
+  ModelMouse mouse = startWithMouse();
+  ModelSurface surface(machine_, *backend_);
+  surface.enterGraphics();
+  surface.setBackgroundColor(7);
+  surface.clearViewport();
+  surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
+  surface.setColor(1);
+  const struct {
+    const char* ident;
+    int x, y;
+  } marks[] = {{"V3R", 115, 184}, {"N6M", 211, 271}, {"R1E", 289, 269}};
+  for (const auto& m : marks) {
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}})
+      surface.putPixel(m.x + dx, m.y + dy, 1);
+    surface.outTextXY(m.x + 8, m.y + 2, m.ident);
+    machine_.overlay.marks.push_back(
+        {m.x, m.y, m.ident, m.x + 8 - surface.textWidth(m.ident) / 2, m.y + 2, false});
+  }
+  ++machine_.overlay.version;
+  const auto click = [&](int column, int row) {  // 1-based, as the report counts
+    type("\x1b[<0;" + std::to_string(column) + ";" + std::to_string(row) + "M");
+    MouseRegisters r;
+    r.m1 = 3;
+    mouse.interrupt(r);
+    type("\x1b[<0;" + std::to_string(column) + ";" + std::to_string(row) + "m");
+    MouseRegisters up;
+    up.m1 = 3;
+    mouse.interrupt(up);
+    return std::pair{static_cast<int>(r.m3), static_cast<int>(r.m4)};
+  };
+  // Where the frame put each label, found on the screen it drew.
+  const auto labelCell = [&](const char* ident) {
+    drain();
+    for (int y = 0; y < 25; ++y) {
+      const std::size_t x = screen_.row(y).find(ident);
+      if (x != std::string::npos) return std::pair{static_cast<int>(x) + 1, y + 1};
+    }
+    return std::pair{-1, -1};
+  };
+  click(40, 1);  // draws the frame
+  const TextMapLayout map = textMapLayout(640, 480, 80, 25);
+  for (const auto& m : marks) {
+    const auto [column, row] = labelCell(m.ident);
+    ASSERT_GT(column, 0) << m.ident << " is not on the screen";
+    const auto at = std::pair{m.x, m.y};
+    EXPECT_EQ(click(column, row), at) << m.ident << ": on its label's first letter";
+    EXPECT_EQ(click(column + 2, row), at) << m.ident << ": on its last letter";
+    EXPECT_EQ(click(column + 1, row + 1), at) << m.ident << ": below its label";
+    EXPECT_EQ(click(column + 3, row - 1), at) << m.ident << ": beside it, above";
+  }
+  const auto [n6m, n6mRow] = labelCell("N6M");
+  int x = 0, y = 0;
+  map.surface.cellToPixel(n6m - 1, n6mRow - 1 + 4, x, y);
+  EXPECT_EQ(click(n6m, n6mRow + 4), std::pair(x, y)) << "four rows below: the cell's pixel";
+  machine_.overlay.marks.clear();
+  ++machine_.overlay.version;
+  const auto [v3r, v3rRow] = labelCell("V3R");
+  map.surface.cellToPixel(v3r - 1, v3rRow - 1, x, y);
+  EXPECT_EQ(click(v3r, v3rRow), std::pair(x, y)) << "no map in view: the cell's pixel";
+}
+
+// A press made while the keys had the map (the cross-hair, the entry) and released before the
+// next map polls: that map's first poll finds the buttons up, and no later poll brings the press
+// back. A press still held is reported until it is released, once.
+TEST_F(TerminalBackendTest, APressMadeDuringAKeyWaitIsNeverSeenAgainByTheNextPolls) {
+  ModelMouse mouse = startWithMouse();
+  showSurface();
+  const auto poll = [&](int function) {
+    MouseRegisters r;
+    r.m1 = function;
+    r.m2 = 1;
+    mouse.interrupt(r);
+    return function == 3 ? r.m2 : r.m1;
+  };
+  const struct {
+    const char* name;
+    std::string beforeKey;   // arrives with the key, in one burst
+    std::string afterKey;    // arrives after the key, before the polls
+    std::vector<int> polls;  // what each following poll sees
+  } cases[] = {
+      {"both pressed and released, then the key",
+       "\x1b[<0;11;6M\x1b[<2;11;6M\x1b[<0;11;6m\x1b[<2;11;6m",
+       "",
+       {0, 0, 0}},
+      {"middle clicked, then the key", "\x1b[<1;11;6M\x1b[<1;11;6m", "", {0, 0}},
+      {"both held over the key, released later",
+       "\x1b[<0;11;6M\x1b[<2;11;6M",
+       "\x1b[<0;11;6m\x1b[<2;11;6m",
+       {0, 0, 0}},
+      {"left held over the key", "\x1b[<0;11;6M", "", {1, 1}},
+  };
+  for (const int function : {3, 5})
+    for (const auto& c : cases) {
+      type(c.beforeKey + "#");
+      const KeyInput key = backend_->waitKey(machine_);
+      EXPECT_EQ(key.code, '#') << c.name;
+      if (!c.afterKey.empty()) type(c.afterKey);
+      for (std::size_t i = 0; i < c.polls.size(); ++i)
+        EXPECT_EQ(poll(function), c.polls[i])
+            << c.name << ", function " << function << ", poll " << i;
+      type("\x1b[<3;11;6m");  // every button up for the next case
+      poll(3);
+      poll(3);
+    }
+}
+
+// The middle button leaves a map at its press; its release, held back for the next poll, comes
+// after the program put the pointer on the next map's start: the pointer stays there, so the
+// start is picked. A report that comes after the move moves it again.
+TEST_F(TerminalBackendTest, AReportFromBeforeTheProgramMovedThePointerLeavesItWhereItWasPut) {
+  ModelMouse mouse = startWithMouse();
+  showSurface();
+  const auto read = [&] {
+    MouseRegisters r;
+    r.m1 = 3;
+    mouse.interrupt(r);
+    return std::tuple{static_cast<int>(r.m2), static_cast<int>(r.m3), static_cast<int>(r.m4)};
+  };
+  type("\x1b[<1;11;6M\x1b[<1;11;6m");
+  EXPECT_EQ(std::get<0>(read()), 3) << "the press";
+  MouseRegisters move;
+  move.m1 = 4;
+  move.m3 = 200;
+  move.m4 = 150;
+  mouse.interrupt(move);
+  EXPECT_EQ(read(), std::tuple(0, 200, 150)) << "released where the program put it";
+  EXPECT_EQ(read(), std::tuple(0, 200, 150));
+  type("\x1b[<0;30;8M");
+  int x = 0, y = 0;
+  textMapLayout(640, 480, 80, 25).surface.cellToPixel(29, 7, x, y);
+  EXPECT_EQ(read(), std::tuple(1, x, y)) << "a press after the move";
+}
+
+// Picked marks are ringed in the image sent, so a change of the picks sends the picture again
+// though the surface stayed; the route strip stands beside the image, in the columns it leaves.
+TEST_F(TerminalBackendTest, ImagesAreSentAgainWhenThePicksChangeAndTheStripStandsBeside) {
+  TerminalOptions options;
+  options.graphics = GraphicsChoice::kitty;
+  start(options);
+  showSurface();
+  const auto frame = [&] {
+    type("k");
+    backend_->waitKey(machine_);
+    drain();
+  };
+  frame();
+  EXPECT_EQ(backend_->images(), 1u);
+  machine_.overlay.picked = {{100, 100, "V3R", 92, 102, false}};
+  ++machine_.overlay.version;
+  frame();
+  EXPECT_EQ(backend_->images(), 2u) << "a pick more";
+  ++machine_.overlay.version;
+  frame();
+  EXPECT_EQ(backend_->images(), 2u) << "the same picks";
+  machine_.overlay.stripShown = true;
+  machine_.overlay.strip.mapNumber = 1;
+  machine_.overlay.strip.mapCount = 2;
+  machine_.overlay.strip.route = {"XKAL", "V3R"};
+  machine_.overlay.markShown = true;
+  machine_.overlay.markOffMap = true;
+  machine_.overlay.label = "H5D";
+  ++machine_.overlay.version;
+  frame();
+  EXPECT_EQ(backend_->images(), 2u) << "the strip is text beside the image";
+  // At 80 x 25 cells of 10 x 20 pixels the image takes 64 columns and 24 rows.
+  EXPECT_EQ(screen_.row(0).substr(65, 7), "Map 1/2");
+  EXPECT_EQ(screen_.row(1).substr(65, 11), "Route: XKAL");
+  EXPECT_EQ(screen_.row(24).substr(0, 26), "Current mark: H5D, off map");
 }
 
 TEST_F(TerminalBackendTest, WithoutAMouseTheResetAnswersNone) {

@@ -90,6 +90,8 @@ struct OverlayState {
   // A line the presentation shows over the bottom row of whatever is on screen, such as why
   // the run waits; "" for none.
   std::string notice;
+  bool hintShown = false;
+  std::string hint;
   std::uint64_t version = 0;
 };
 

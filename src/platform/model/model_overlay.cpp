@@ -59,6 +59,20 @@ void ModelOverlay::clearRouteStrip() {
   changed();
 }
 
+void ModelOverlay::showPromptHint(std::string_view text) {
+  if (machine_.overlay.hintShown && machine_.overlay.hint == text) return;
+  machine_.overlay.hintShown = true;
+  machine_.overlay.hint = std::string(text);
+  changed();
+}
+
+void ModelOverlay::clearPromptHint() {
+  if (!machine_.overlay.hintShown) return;
+  machine_.overlay.hintShown = false;
+  machine_.overlay.hint.clear();
+  changed();
+}
+
 void ModelOverlay::changed() {
   ++machine_.overlay.version;
   backend_.present(machine_);

@@ -17,6 +17,8 @@ class ModelOverlay : public Overlay {
   void showPicked(const std::vector<CurrentMark>& picked) override;
   void showRouteStrip(const RouteStrip& strip) override;
   void clearRouteStrip() override;
+  void showPromptHint(std::string_view text) override;
+  void clearPromptHint() override;
 
  private:
   void changed();

@@ -11,7 +11,8 @@
 namespace wayplan {
 
 // The headless back end: keyboard, mouse and clock come from a script; dumps write the model
-// to NAME.txt (and NAME.png in graphics mode) in `dumpDirectory`.
+// to NAME.txt (and, in graphics mode, NAME.png and the overlay as NAME.overlay.txt) in
+// `dumpDirectory`.
 class ScriptedBackend : public Backend {
  public:
   static constexpr int pollLimit = ScriptPlayer::pollLimit;

@@ -85,7 +85,20 @@ void TerminalBackend::applyMouse(Machine& machine) {
                    (!report.release && (releasedNow & bits) != 0)))
       break;
     mouseReports_.pop_front();
-    surfacePixel(raster, report, mouse.x, mouse.y);
+    // A report from before the program moved the pointer (to the next map's start) must not
+    // take it back: only its buttons count.
+    if (staleReports_ > 0) {
+      --staleReports_;
+    } else {
+      surfacePixel(raster, report, mouse.x, mouse.y);
+      // A cell is coarser than the few pixels round a mark that pick it: a report in or beside
+      // the cells of a mark the user sees stands on that mark.
+      if (const int mark = machine.graphics ? markAtReport(machine.overlay, report) : -1;
+          mark >= 0) {
+        mouse.x = machine.overlay.marks[static_cast<std::size_t>(mark)].x;
+        mouse.y = machine.overlay.marks[static_cast<std::size_t>(mark)].y;
+      }
+    }
     if (change) {
       if (report.release) {
         heldButtons_ &= ~bits;
@@ -97,6 +110,19 @@ void TerminalBackend::applyMouse(Machine& machine) {
       mouse.buttons = driverButtons(heldButtons_);
     }
     ++mouse.version;
+  }
+  if (mouseReports_.empty()) staleReports_ = 0;
+  leftX_ = mouse.x;
+  leftY_ = mouse.y;
+}
+
+void TerminalBackend::noteMovedPointer(const Machine& machine) {
+  if (machine.mouse.x != leftX_ || machine.mouse.y != leftY_) {
+    // What the terminal has sent so far was sent before the user could see the pointer moved.
+    pumpInput(0);
+    staleReports_ = mouseReports_.size();
+    leftX_ = machine.mouse.x;
+    leftY_ = machine.mouse.y;
   }
 }
 
@@ -123,6 +149,23 @@ void TerminalBackend::surfacePixel(const Raster& raster, const MouseReport& repo
                      y);
 }
 
+int TerminalBackend::markAtReport(const OverlayState& overlay, const MouseReport& report) const {
+  if (markCells_.empty() || markCellsFor_ != overlay.marks) return -1;
+  int column = 0, row = 0;
+  if (mousePixels_ && caps_.cellWidth > 0 && caps_.cellHeight > 0) {
+    column = static_cast<int>(
+        (std::clamp<long long>(report.x, 1, 1LL * columns_ * caps_.cellWidth) - 1) /
+        caps_.cellWidth);
+    row =
+        static_cast<int>((std::clamp<long long>(report.y, 1, 1LL * rows_ * caps_.cellHeight) - 1) /
+                         caps_.cellHeight);
+  } else {
+    column = std::clamp(report.x, 1, columns_) - 1;
+    row = std::clamp(report.y, 1, rows_) - 1;
+  }
+  return markAtCell(markCells_, column, row);
+}
+
 void TerminalBackend::pumpInput(int timeoutMs) {
   // A sequence begun waits for its rest the same time after its last byte in every loop, so a
   // short wait (the mouse loop's) never cuts it; a longer one wakes up in time to end it.
@@ -136,9 +179,19 @@ void TerminalBackend::pumpInput(int timeoutMs) {
   }
   std::string bytes;
   device_.waitInput(decoder_.partial() && quiet() >= options_.escapeWaitMs ? 0 : timeoutMs, bytes);
+  const int suspendKey = device_.suspendKey();
+  bool suspend = false;
+  if (suspendKey >= 0 && bytes.find(static_cast<char>(suspendKey)) != std::string::npos) {
+    std::erase(bytes, static_cast<char>(suspendKey));
+    suspend = true;
+  }
   if (!bytes.empty()) {
     decoder_.feed(bytes);
     lastInput_ = steady_clock::now();
+  }
+  if (suspend) {
+    TerminalDevice::suspend();
+    invalidate();  // the screen is redrawn whole when the job goes on
   }
   if (decoder_.partial() && quiet() >= options_.escapeWaitMs) decoder_.endOfBurst();
   takeEvents();

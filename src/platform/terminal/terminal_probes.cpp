@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/terminfo.h"
 
 namespace wayplan {
 
@@ -88,6 +89,8 @@ EnvironmentChoices terminalChoicesFromEnvironment() {
     // Anything but a plausible number of milliseconds keeps the default.
     if (*end == '\0' && ms >= 1 && ms <= 10000) choices.escapeWaitMs = static_cast<int>(ms);
   }
+  choices.unusable = missingCursorAddressing(term, terminfoFolders());
+  if (const char* noColor = std::getenv("NO_COLOR"); noColor && *noColor) choices.monochrome = true;
   if (const char* mouse = std::getenv("WAYPLAN_MOUSE"); mouse && *mouse) {
     const std::string value = mouse;
     if (value == "off")

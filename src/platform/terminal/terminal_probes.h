@@ -30,6 +30,9 @@ struct EnvironmentChoices {
   Multiplexer multiplexer = Multiplexer::none;  // from TMUX and TERM
   bool linuxConsole = false;                    // TERM=linux: no APC strings
   int escapeWaitMs = 50;                        // ESCDELAY, as curses programs take it
+  bool monochrome = false;                      // NO_COLOR is set and not empty
+  // Why the terminal TERM names cannot show the program (no cursor addressing), or "".
+  std::string unusable;
   std::string error;
 };
 EnvironmentChoices terminalChoicesFromEnvironment();
