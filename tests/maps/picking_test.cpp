@@ -112,8 +112,13 @@ class RecordingOverlay : public Overlay {
               std::to_string(m.y) + (m.offMap ? "!" : "");
     return text;
   }
-  void showRouteStrip(const RouteStrip&) override {}
-  void clearRouteStrip() override {}
+  std::vector<RouteStrip> strips;  // each strip shown
+  bool stripShown = false;
+  void showRouteStrip(const RouteStrip& strip) override {
+    strips.push_back(strip);
+    stripShown = true;
+  }
+  void clearRouteStrip() override { stripShown = false; }
   void showPromptHint(std::string_view) override {}
   void clearPromptHint() override {}
 };
@@ -641,6 +646,8 @@ TEST(Picking, TheMarksInViewAndThePickedMarksAreShownUntilTheMapIsLeft) {
     run.pick();
     EXPECT_EQ(run.overlay().marksShown, (std::vector<std::string>{allMarks, ""}));
     EXPECT_EQ(run.overlay().pickedShown, c.picked);
+    ASSERT_FALSE(run.overlay().strips.empty());
+    EXPECT_FALSE(run.overlay().stripShown) << "the strip goes with the map";
   }
 }
 
