@@ -334,8 +334,11 @@ TEST_F(TerminalBackendTest, ASignalCutsAPauseShort) {
     waitUntilSleeping(waiting);
     kill(getpid(), SIGTERM);
   });
-  console_->delay(600000);  // would hang the test if the signal did not end it
+  // Would hang the test if the signal did not end it; the run ends there, so that the pause of
+  // a message stop, after which nothing is written, does not hide the signal.
+  const int code = endCode([&] { console_->delay(600000); });
   sender.join();
+  EXPECT_EQ(code, 128 + SIGTERM);
   EXPECT_EQ(endCode([&] { console_->write("x"); }), 128 + SIGTERM);
 }
 
