@@ -143,7 +143,9 @@ for size in 80x25 120x40 200x60; do
   wait_for "ID: S1___" 5 && lines_whole "${keyboard_panel[@]}"
   tm send-keys -t t a Enter
   wait_highlight S1A
-  screen_has "ID: " && fail "the entry stays open after a pick"
+  # (The route strip names the entry's key as "/ ID: pick by ID".)
+  tm capture-pane -p -t t | grep -qE 'ID: [A-Z0-9]{0,5}_*( |$)' &&
+    fail "the entry stays open after a pick"
   tm send-keys -t t C-c
   wait_end "$dir" 255
 done

@@ -18,6 +18,8 @@ namespace {
 // The look of what the overlay marks: the label's colour becomes the background.
 constexpr std::uint8_t highlightText = colour::white;
 constexpr std::uint8_t entryText = colour::white, entryBackground = colour::blue;
+// The route strip's heading, apart from the highlight's blue and red.
+constexpr std::uint8_t stripHeadingBackground = colour::cyan;
 
 }  // namespace
 
@@ -158,7 +160,7 @@ TermCursor drawOverlayBeside(const OverlayState& overlay, int left, bool markAnd
   if (overlay.stripShown)
     for (const StripLine& line : routeStripLines(overlay.strip, width))
       put(line.text, line.heading ? highlightText : terminalDefaultColor,
-          line.heading ? std::uint8_t{1} : terminalDefaultColor);
+          line.heading ? stripHeadingBackground : terminalDefaultColor);
   return cursor;
 }
 

@@ -13,7 +13,8 @@ namespace {
 // A picked mark's label: dark on the route lines' yellow.
 constexpr std::uint8_t pickedText = colour::black, pickedBackground = colour::yellow;
 constexpr std::uint8_t stripText = colour::black;
-constexpr std::uint8_t stripHeadingText = colour::white, stripHeadingBackground = colour::blue;
+// The strip's heading reversed in a colour of its own, apart from the highlight's blue and red.
+constexpr std::uint8_t stripHeadingText = colour::white, stripHeadingBackground = colour::cyan;
 // The hint under the split prompt, in the prompt's brown.
 constexpr std::uint8_t hintText = colour::brown;
 
