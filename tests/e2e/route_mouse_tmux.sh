@@ -2,9 +2,10 @@
 # The design maps with the mouse in a real terminal (tmux), where a click comes as a cell: at
 # 80 x 25 every labelled mark of the demo maps is picked by a click on its label (each shown
 # picked at once, and the listing holds them in the order clicked); the demo route split at N6M
-# planned by mouse only gives the listing the keys give; a press of both buttons made while the
-# cross-hair had the map does not leave the next map; and at 80 x 25, 120 x 40 and 200 x 60 the
-# frame stays whole and the scale bar shows when the cross-hair crosses it.
+# planned by mouse only gives the listing the keys give, the route strip following the picks; a
+# press of both buttons made while the cross-hair had the map does not leave the next map; an
+# off-map highlight is named; and at 80 x 25, 120 x 40 and 200 x 60 the frame stays whole and the
+# scale bar shows when the cross-hair crosses it.
 set -uo pipefail
 
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
@@ -196,7 +197,11 @@ fi
 # The demo route split at N6M: by mouse only, and by keys (the IDs typed, without a mouse).
 case_name="route by mouse at 80x25"
 if start_demo 80 25 N6M; then
-  click_labels V3R N6M
+  wait_for "Map 1/2" || true
+  click_labels V3R
+  # The route strip follows the picks.
+  wait_for "Route: XKAL V3R" || true
+  click_labels N6M
   leave_map
   wait_for "The route starts at N6M" || true
   click_labels S1A S7N XMOR
@@ -239,6 +244,23 @@ if start_demo 80 25 N6M; then
   sleep 1
   screen_has "Map 2/2" || fail "the second map was left"
   screen_has "Route ID for" && fail "the design ended"
+  tm send-keys -t t C-c
+  wait_end "$dir" 255
+fi
+
+# Left from the start's column wraps round to the marks parked east of the map: the highlight
+# names the first of them as off the map.
+case_name="an off-map highlight at 80x25"
+if start_demo 80 25 none WAYPLAN_MOUSE=off; then
+  for ((i = 0; i < 3; i++)); do tm send-keys -t t Left; done
+  wait_for "H5D, off map" || true
+  # In the map's columns, beside what the route strip says of it.
+  tm capture-pane -p -t t | python3 -c '
+import sys
+rows = sys.stdin.read().split("\n")
+right = rows[0].find("\u2510")
+sys.exit(0 if any(0 <= row.find("H5D, off map") < right for row in rows) else 1)' ||
+    fail "no off-map highlight on the map"
   tm send-keys -t t C-c
   wait_end "$dir" 255
 fi

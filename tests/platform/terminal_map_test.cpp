@@ -480,8 +480,9 @@ TEST_F(TextMapTest, PickedMarksAreReversedInTheRouteColourAndTheCurrentMarkOverT
   }
 }
 
-TEST_F(TextMapTest, AnOffMapHighlightIsNamedInsideTheFrame) {
-  drawMarks({{"V3R", 118, 183}});
+TEST_F(TextMapTest, AnOffMapHighlightIsNamedInsideTheFrameOverNoOtherLabel) {
+  // Labels at the right and bottom edges, where an off-map mark's name would land.
+  drawMarks({{"V3R", 118, 183}, {"EST", 455, 200}, {"STH", 190, 455}, {"CNR", 455, 440}});
   drawFrameAndScale();
   drawPanel();
   const struct {
@@ -511,6 +512,8 @@ TEST_F(TextMapTest, AnOffMapHighlightIsNamedInsideTheFrame) {
       EXPECT_GT(y, 0) << s.name << ": " << c.name;
       EXPECT_LT(y, layout.mapRows - 1) << s.name << ": " << c.name;
       EXPECT_EQ(grid.at(x, y).fg, 15) << s.name << ": " << c.name;
+      for (const char* label : {"V3R", "EST", "STH", "CNR"})
+        EXPECT_EQ(find(grid, label).size(), 1u) << s.name << ": " << c.name << " covers " << label;
     }
 }
 
