@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/program_end.h"
 
 namespace wayplan {
 
@@ -25,5 +26,10 @@ void askPrintAndSave(Platform& platform);
 void closeScreen(Console& console);
 
 std::string runtimeReport(int code, const std::string& what);
+// The line on standard error for a message stop: the file, when there is one, and the reason.
+std::string stopReport(const ProgramEnd& end);
+// `text` with the bytes a terminal would obey (controls, escapes) written as \xNN: the names and
+// lines in a report come from files.
+std::string safeLine(std::string_view text);
 
 }  // namespace wayplan

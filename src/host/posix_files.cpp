@@ -50,8 +50,10 @@ std::string entryInAnyCase(const std::string& dir, const std::string& name) {
   return found;
 }
 
-std::string matchCaseInsensitive(const std::string& path) {
-  std::string result = path.empty() || path[0] != '/' ? "" : "/";
+// `path` with each component matched in any case, below `base` (a folder ending in '/', spelt
+// exactly) when one is given; "" when a component matches nothing.
+std::string matchCaseInsensitive(const std::string& path, const std::string& base = {}) {
+  std::string result = !base.empty() ? base : path.empty() || path[0] != '/' ? "" : "/";
   std::size_t pos = 0;
   while (pos <= path.size()) {
     const std::size_t slash = std::min(path.find('/', pos), path.size());
@@ -268,8 +270,7 @@ class PosixByteInput : public ByteInput {
 // and a device such as /dev/zero never ends, so both count as missing like a directory does.
 // A file is read to the size it had when opened: one that grows is not followed, and one that
 // reports no size but yields bytes (under /proc and /sys) would otherwise never end.
-int openReadable(const std::string& name, std::uint64_t* size = nullptr) {
-  const std::string path = PosixFiles::resolve(name);
+int openReadable(const std::string& path, std::uint64_t* size = nullptr) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st {};
@@ -292,19 +293,24 @@ int openReadable(const std::string& name, std::uint64_t* size = nullptr) {
 
 }  // namespace
 
-std::string PosixFiles::resolve(const std::string& name) {
-  if (name.empty() || exists(name)) return name;
+std::string PosixFiles::resolve(const std::string& name, const std::string& folder) {
+  if (name.empty()) return name;
+  const std::string base = folder.empty() || name[0] == '/' ? "" : folder + "/";
+  if (exists(base + name)) return base + name;
   std::string slashed = name;
   for (char& c : slashed)
     if (c == '\\') c = '/';
-  if (exists(slashed)) return slashed;
-  const std::string matched = matchCaseInsensitive(slashed);
-  return matched.empty() ? name : matched;
+  if (exists(base + slashed)) return base + slashed;
+  // The folder is spelt exactly; only the name is matched in any case.
+  const std::string matched = base.empty() || slashed[0] == '/'
+                                  ? matchCaseInsensitive(slashed)
+                                  : matchCaseInsensitive(slashed, base);
+  return matched.empty() ? base + name : matched;
 }
 
 bool PosixFiles::canOpenForReading(const std::string& name) {
   if (name.empty()) return false;
-  const int fd = openReadable(name);
+  const int fd = openReadable(located(name));
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -312,14 +318,14 @@ bool PosixFiles::canOpenForReading(const std::string& name) {
 
 std::unique_ptr<TextInput> PosixFiles::openText(const std::string& name) {
   std::uint64_t size = 0;
-  const int fd = openReadable(name, &size);
+  const int fd = openReadable(located(name), &size);
   if (fd < 0) fail("cannot open", name);
   return std::make_unique<PosixTextInput>(fd, name, size);
 }
 
 std::unique_ptr<TextOutput> PosixFiles::createText(const std::string& name) {
   // Not truncated at the open: first it must be clear that this is not a file being written.
-  const int fd = ::open(resolve(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(located(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) fail("cannot create", name);
   struct stat st {};
   if (::fstat(fd, &st) != 0) closeAndFail(fd, "cannot create", name);
@@ -337,7 +343,7 @@ std::unique_ptr<TextOutput> PosixFiles::createText(const std::string& name) {
 }
 
 std::unique_ptr<TextOutput> PosixFiles::appendText(const std::string& name) {
-  const std::string path = resolve(name);
+  const std::string path = located(name);
   // Read access, where there is any, to see how the file ends.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -360,13 +366,13 @@ std::unique_ptr<TextOutput> PosixFiles::appendText(const std::string& name) {
 
 std::unique_ptr<ByteInput> PosixFiles::openBytes(const std::string& name) {
   std::uint64_t size = 0;
-  const int fd = openReadable(name, &size);
+  const int fd = openReadable(located(name), &size);
   if (fd < 0) fail("cannot open", name);
   return std::make_unique<PosixByteInput>(fd, name, size);
 }
 
 void PosixFiles::remove(const std::string& name) {
-  if (::unlink(resolve(name).c_str()) != 0) fail("cannot delete", name);
+  if (::unlink(located(name).c_str()) != 0) fail("cannot delete", name);
 }
 
 }  // namespace wayplan

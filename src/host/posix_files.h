@@ -8,9 +8,12 @@
 
 namespace wayplan {
 
-// Files of the real file system, names relative to the current directory.
+// Files of the real file system, names relative to `folder` (the current directory when it is
+// empty).
 class PosixFiles : public Files {
  public:
+  explicit PosixFiles(std::string folder = {}) : folder_(std::move(folder)) {}
+
   bool canOpenForReading(const std::string& name) override;
   std::unique_ptr<TextInput> openText(const std::string& name) override;
   std::unique_ptr<TextOutput> createText(const std::string& name) override;
@@ -20,7 +23,9 @@ class PosixFiles : public Files {
 
   // The name as a DOS user means it: as given, else with '\' read as '/', else matched
   // case-insensitively component by component. Returns the name as given when nothing matches.
-  static std::string resolve(const std::string& name);
+  // A relative name is taken in `folder` (when one is given), and the path returned starts with
+  // it.
+  static std::string resolve(const std::string& name, const std::string& folder = {});
 
   // The files this layer has open for writing, so that creating one anew through another name
   // (a hard link, a symlink) is refused instead of truncating what is being written.
@@ -31,6 +36,9 @@ class PosixFiles : public Files {
   using OpenOutputs = std::vector<FileId>;
 
  private:
+  std::string located(const std::string& name) const { return resolve(name, folder_); }
+
+  std::string folder_;
   std::shared_ptr<OpenOutputs> outputs_ = std::make_shared<OpenOutputs>();
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/colours.h"
+#include "screens/text_screens.h"
 #include "values/geometry.h"
 
 namespace wayplan {
@@ -33,10 +34,7 @@ void removeRepeatedPoints(WaypointList& route) {
 }
 
 void showExitBar(Console& console) {
-  console.gotoXY(1, 20);
-  console.setTextColor(colour::black);
-  console.setTextBackground(colour::lightGrey);
-  console.write("    Exit with Ctrl-Break...    ");
+  showKeyBar(console, 20, 31, "Exit with Ctrl-Break...");
   console.setTextColor(colour::yellow);
   console.setTextBackground(colour::blue);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/colours.h"
 #include "report/report_format.h"
+#include "screens/text_screens.h"
 #include "values/fixed_text.h"
 #include "values/text_format.h"
 
@@ -73,12 +74,7 @@ std::string ilsRow(const IlsStation& station) {
 
 // One key read, the key itself unused.
 void keyPause(Console& console) {
-  console.setTextColor(colour::black);
-  console.setTextBackground(colour::lightGrey);
-  console.gotoXY(1, 25);
-  console.write(std::string(25, ' '));
-  console.gotoXY(5, 25);
-  console.write("Press any Key...");
+  showKeyBar(console, 25, 25, "Press any Key...");
   console.readKey();
   console.setTextColor(colour::yellow);
   console.setTextBackground(colour::blue);

@@ -152,12 +152,7 @@ void showSelectionScreen(Console& console) {
   console.write("Choose Airports using the horizontal Cursor and Ctrl-Cursor keys");
   console.gotoXY(10, 9);
   console.write("                or key in the Airport IDs ...");
-  console.setTextColor(colour::black);
-  console.setTextBackground(colour::lightGrey);
-  console.gotoXY(1, 20);
-  console.write(std::string(32, ' '));
-  console.gotoXY(5, 20);
-  console.write("Exit with Ctrl-Break...");
+  showKeyBar(console, 20, 32, "Exit with Ctrl-Break...");
   console.setTextColor(colour::yellow);
   console.setTextBackground(colour::cyan);
   for (int row = 2; row <= 6; ++row) {

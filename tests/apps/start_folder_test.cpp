@@ -35,7 +35,8 @@ class NoFolderScreen : public ::testing::TestWithParam<NoFolderCase> {};
 TEST_P(NoFolderScreen, SaysHowToMakeTheFolder) {
   const NoFolderCase& c = GetParam();
   TempDir dir;
-  ScriptedBackend backend(parseScript("dump screen\nkey " + std::string(c.lastKey) + "\n"));
+  ScriptedBackend backend(parseScript("dump screen\nkey " + std::string(c.lastKey) + "\n"),
+                          dir.path().string());
   EXPECT_EQ(explainNoFolder(&backend, c.folder), exitUsage);
   EXPECT_EQ(backend.eventsLeft(), 0u);
   const std::string dump = dir.read("screen.txt");

@@ -76,7 +76,7 @@ TEST(ParseConfiguration, Lines) {
 TEST(ReadConfiguration, ReadsTheFileInTheCurrentDirectory) {
   testing::TempDir dir;
   dir.write("wayplan.cfg", "scenery/a.scn\r\n2\r\nports.txt\r\n");
-  testing::ScriptRun run("");
+  testing::ScriptRun run(dir, "");
   const Configuration configuration = readConfiguration(run.platform());
   EXPECT_EQ(names(configuration), std::vector<std::string>{"scenery/a.scn"});
   EXPECT_EQ(configuration.scaleSetting, '2');
@@ -84,12 +84,14 @@ TEST(ReadConfiguration, ReadsTheFileInTheCurrentDirectory) {
 
 TEST(ReadConfiguration, MissingFileStops) {
   testing::TempDir dir;
-  testing::ScriptRun run("");
+  testing::ScriptRun run(dir, "");
   try {
     readConfiguration(run.platform());
     ADD_FAILURE() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, exitMissingFile);
+    EXPECT_EQ(end.file, "wayplan.cfg");
+    EXPECT_NE(end.reason.find("No such file or directory"), std::string::npos) << end.reason;
   }
   EXPECT_EQ(run.machine().text.bells, 1u);
 }

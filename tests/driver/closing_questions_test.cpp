@@ -35,7 +35,7 @@ TEST(FuelQuestion, AnswersAndWhatTheyMean) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    ScriptRun run(c.script);
+    ScriptRun run(dir, c.script);
     Console& console = run.platform().console;
     console.setWindow(1, 1, 80, 25);
     console.gotoXY(1, 22);
@@ -47,7 +47,7 @@ TEST(FuelQuestion, AnswersAndWhatTheyMean) {
 
 TEST(FuelQuestion, TheAnswerIsTypedOverTheShownY) {
   TempDir dir;
-  ScriptRun run("line n\n");
+  ScriptRun run(dir, "line n\n");
   Console& console = run.platform().console;
   console.setWindow(1, 1, 80, 25);
   console.gotoXY(9, 3);
@@ -74,7 +74,7 @@ TEST(PrintAndSave, RowsAnswersAndTheListingFile) {
     TempDir dir;
     dir.write("wayplan.lst", "listing\r\n");
     dir.write("wayplan.log", "log\r\n");
-    ScriptRun run(c.script);
+    ScriptRun run(dir, c.script);
     Console& console = run.platform().console;
     if (c.windowBelowTitle)
       showTitleBox(console);
@@ -102,7 +102,7 @@ TEST(PrintAndSave, RowsAnswersAndTheListingFile) {
 TEST(PrintAndSave, ASpoolerThatCannotStartShowsTheMessageAndGoesOn) {
   TempDir dir;
   dir.write("wayplan.lst", "x");
-  ScriptRun run("line y\nline y\n");
+  ScriptRun run(dir, "line y\nline y\n");
   run.printer.available = false;
   run.platform().console.setWindow(1, 1, 80, 25);
   askPrintAndSave(run.platform());
@@ -115,7 +115,7 @@ TEST(PrintAndSave, ASpoolerThatCannotStartShowsTheMessageAndGoesOn) {
 
 TEST(PrintAndSave, DeletingAMissingListingIsARunTimeFailure) {
   TempDir dir;
-  ScriptRun run("line n\nline n\n");
+  ScriptRun run(dir, "line n\nline n\n");
   run.platform().console.setWindow(1, 1, 80, 25);
   try {
     askPrintAndSave(run.platform());
@@ -141,7 +141,7 @@ TEST(Spooler, GetsTheFileNameAsOneArgumentWithoutAShell) {
 
 TEST(ClosingScreen, IsClearedLightGreyOnBlack) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   showTitleBox(run.platform().console);
   closeScreen(run.platform().console);
   const TextScreen& t = run.machine().text;

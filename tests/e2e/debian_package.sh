@@ -60,8 +60,12 @@ depends_has() { grep -qxF "$1" <<<"$depends_names"; }
 # Depends: for every library a built program names as needed, the package that holds it.
 programs=("$build/wayplan" "$build/wayplan-replay" "$build/wayplan-scan")
 needed=$(readelf -d "${programs[@]}" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
+# ldd names the dynamic loader by its path alone (a program that carries its own C++ library
+# names the loader as needed).
 libraries=$(for program in "${programs[@]}"; do ldd "$program"; done |
-  awk -v needed=" $(tr '\n' ' ' <<<"$needed")" 'index(needed, " " $1 " ") && $3 ~ /^\// {print $3}' |
+  awk -v needed=" $(tr '\n' ' ' <<<"$needed")" '
+    index(needed, " " $1 " ") && $3 ~ /^\// {print $3}
+    $1 ~ /^\// {n = split($1, part, "/"); if (index(needed, " " part[n] " ")) print $1}' |
   sort -u)
 [ "$(wc -l <<<"$libraries")" = "$(wc -l <<<"$needed")" ] && pass ||
   fail "not every needed library was found: $needed"
@@ -86,6 +90,31 @@ for row in "${optional[@]}"; do
   else
     pass
   fi
+done
+
+# The window reads its text font from console-data's file: needed exactly with the window.
+if grep -qF libSDL2-2.0.so <<<"$libraries"; then
+  depends_has console-data && pass || fail "the window is built in, but Depends lacks console-data"
+else
+  depends_has console-data && fail "no window, but Depends has console-data" || pass
+fi
+# Printing tries lp (cups-client) first, then lpr.
+suggests=$(dpkg-deb -f "$deb" Suggests)
+[ "${suggests%%[ |,]*}" = cups-client ] && pass || fail "Suggests does not name cups-client first: $suggests"
+
+# The copyright file: machine-readable, the project's licence, and the Hershey font's terms and
+# acknowledgements, which must go with the font data the programs carry.
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/wayplan/copyright)
+for phrase in "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+  "License: Expat" "License: hershey-license" "Dr. A. V. Hershey" \
+  "National Bureau of Standards" "James Hurt" "console-data"; do
+  grep -qF "$phrase" <<<"$copyright" && pass || fail "the copyright file lacks '$phrase'"
+done
+grep -qi "no licence\|all rights reserved" <<<"$copyright" && fail "the copyright file reserves all rights" || pass
+# Every License named in a Files paragraph has its text in a paragraph of its own.
+for license in $(awk '/^Files:/ {f = 1} f && /^License:/ {print $2; f = 0}' <<<"$copyright"); do
+  [ "$(grep -c "^License: $license\$" <<<"$copyright")" -ge 2 ] && pass ||
+    fail "the licence $license has no text of its own"
 done
 
 # The binaries in the package are stripped and still run.

@@ -127,7 +127,7 @@ case_name=unreadable-configuration
 stage stop
 chmod 000 "$dir/wayplan.cfg"
 run
-expect 0 ""
+expect 66 "wayplan: wayplan.cfg: cannot open it in the current directory: Permission denied"
 grep -qF "** Make sure that the file <wayplan.cfg> is in the current directory! **" \
   "$dir/screen.txt" || fail "no missing-file screen"
 expect_log unchanged
@@ -136,7 +136,7 @@ case_name=unreadable-scenery
 stage stop 3
 chmod 000 "$dir/scenery.bgl"
 run
-expect 0 ""
+expect 66 "wayplan: scenery.bgl: cannot open the scenery file named in wayplan.cfg: Permission denied"
 grep -qF "************ File not found ! ************" "$dir/screen.txt" ||
   fail "no file-not-found screen"
 expect_log unchanged

@@ -58,11 +58,13 @@ struct Outcome {
   std::string stderrText;
 };
 
-Outcome runReplay(const fs::path& script) {
+// Runs wayplan-replay on `script` in the folder `dir`, its standard error into replay.stderr there.
+Outcome runReplay(const TempDir& dir, const fs::path& script) {
   const std::string binary = (testing::buildDir() / "wayplan-replay").string();
   const std::string scriptPath = script.string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "replay.stderr", O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
@@ -88,7 +90,7 @@ Outcome runReplay(const fs::path& script) {
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  outcome.stderrText = readFile("replay.stderr");
+  outcome.stderrText = dir.read("replay.stderr");
   return outcome;
 }
 
@@ -103,7 +105,7 @@ TEST_P(ReplayCase, MatchesItsExpectedFiles) {
   std::map<std::string, std::string> inputs;  // what the run starts with, to tell what it wrote
   for (const auto& entry : fs::directory_iterator(dir.path()))
     if (entry.is_regular_file()) inputs[entry.path().filename().string()] = readFile(entry.path());
-  const Outcome outcome = runReplay(caseDir / "script");
+  const Outcome outcome = runReplay(dir, caseDir / "script");
   const fs::path expectedDir = caseDir / "expected";
   if (testing::updatingGolden()) {
     for (const auto& entry : fs::directory_iterator(dir.path())) {

@@ -13,6 +13,7 @@ wayplan="$build/wayplan"
 
 tmux_prefix="wayplan-route-$$"
 source "$(dirname "$0")/lib/tmux_session.sh"
+source "$(dirname "$0")/lib/demo_session.sh"
 wait_seconds=20
 
 # The demo route's cursor keys from Kallmark International over V3R, N6M, S1A and S7N to Morrow
@@ -20,29 +21,9 @@ wait_seconds=20
 cursor_route=(3 6 5 6 5 6 3 -2 5 -3)
 id_route=(V3R N6M S1A S7N XMOR)
 
-# Starts wayplan on a copy of the demo world at COLUMNS x ROWS with the environment given, keys
-# the demo airports in and declines the split, up to the design map.
-start_demo() {  # COLUMNS ROWS [NAME=VALUE ...]
-  local columns=$1 rows=$2
-  shift 2
-  dir=$work/${case_name// /_}
-  mkdir -p "$dir"
-  cp -R "$demo/." "$dir/"
-  new_server
-  {
-    echo "cd '$dir'"
-    echo "printf 'BEFORE-WAYPLAN\n'"
-    echo "env LC_ALL=C.UTF-8 $* '$wayplan' --terminal"
-    echo "echo \$? >'$dir/rc'"
-    echo "printf 'AFTER-WAYPLAN\n'"
-    echo "exec sleep 600"
-  } >"$work/wrapper.sh"
-  tm new-session -d -s t -x "$columns" -y "$rows" "bash $work/wrapper.sh"
-  wait_for "Departure Airport ID" || return 1
-  tm send-keys -t t xkal Enter
-  wait_for "Destination Airport ID" || return 1
-  tm send-keys -t t xmor Enter
-  wait_for "Split Map (Y/N)?" || return 1
+# Up to the design map: the demo airports keyed in and the split declined.
+start_design() {  # COLUMNS ROWS [NAME=VALUE ...]
+  start_demo "$@" || return 1
   tm send-keys -t t n
   wait_for "Leave map by pressing"
 }
@@ -98,7 +79,7 @@ run_case() {
   case_name=$1
   local name=$1 columns=$2 rows=$3 design=$4
   shift 4
-  start_demo "$columns" "$rows" "$@" || return 1
+  start_design "$columns" "$rows" "$@" || return 1
   "$design"
   finish_run || return 1
   cp "$dir/wayplan.lst" "$work/$name.lst"

@@ -9,20 +9,8 @@
 # brings it back on its alternate screen.
 set -uo pipefail
 
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
-build=${WAYPLAN_BUILD_DIR:?}
-source=${WAYPLAN_SOURCE_DIR:?}
-wayplan="$build/wayplan"
-world="$source/tests/reliability/world"
-[ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
-
 tmux_prefix="wayplan-defaults-$$"
-source "$(dirname "$0")/lib/tmux_session.sh"
-source "$(dirname "$0")/lib/world_session.sh"
-
-old_log=$'01/01/2000, 10:00\r\nthe report of an earlier run\r\n'
-old_listing=$'a listing the user kept\r\n'
-wait_seconds=20
+source "$(dirname "$0")/lib/signal_world.sh"
 
 # The world in a fresh directory and wayplan started in it at 80 x 25 by a wrapper that records
 # the exit code and the terminal modes before and after. HOW: plain, setsid (a session of its
@@ -34,12 +22,7 @@ start() {  # HOW
     setsid) run='WAYPLAN_MOUSE=off setsid -w "$1" --terminal; echo $? >rc' ;;
     job) run='set -m; (WAYPLAN_MOUSE=off "$1" --terminal; echo $? >rc)' ;;
   esac
-  dir=$work/$case_name
-  dir=${dir// /-}
-  mkdir -p "$dir"
-  cp "$world/wayplan.cfg" "$world/airports.txt" "$world/scenery.bgl" "$dir/"
-  printf '%s' "$old_log" >"$dir/wayplan.log"
-  printf '%s' "$old_listing" >"$dir/wayplan.lst"
+  world_dir
   new_server
   {
     echo "cd '$dir'"
@@ -69,8 +52,8 @@ wayplan_pid() {  # the wayplan running in this case's directory
 }
 
 files_untouched() {
-  [ "$(cat "$dir/wayplan.log"; printf x)" = "${old_log}x" ] || fail "the log changed"
-  [ "$(cat "$dir/wayplan.lst"; printf x)" = "${old_listing}x" ] || fail "the listing changed"
+  file_is "$dir/wayplan.log" "$old_log" || fail "the log changed"
+  file_is "$dir/wayplan.lst" "$old_listing" || fail "the listing changed"
 }
 
 check_end() {  # EXPECTED-CODE

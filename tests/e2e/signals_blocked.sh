@@ -8,23 +8,14 @@
 # SIGXFSZ, the log exactly as it was, the terminal restored.
 set -uo pipefail
 
-build=${WAYPLAN_BUILD_DIR:?}
-source=${WAYPLAN_SOURCE_DIR:?}
-wayplan="$build/wayplan"
-world="$source/tests/reliability/world"
-[ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
-
 tmux_prefix="wayplan-blocked-$$"
-source "$(dirname "$0")/lib/tmux_session.sh"
-source "$(dirname "$0")/lib/world_session.sh"
+source "$(dirname "$0")/lib/signal_world.sh"
 spoolers=()
 cleanup() {
   for pid in "${spoolers[@]}"; do kill "$pid" 2>/dev/null; done
   end_session
 }
 trap cleanup EXIT
-wait_seconds=20
 limit=
 
 if command -v python3 >/dev/null; then
@@ -34,8 +25,6 @@ if command -v python3 >/dev/null; then
 else
   echo "skipped the stalled terminal: no python3"
 fi
-
-old_log=$'01/01/2000, 10:00\r\nthe report of an earlier run\r\n'
 
 # A spooler that takes the job and never returns.
 mkdir -p "$work/bin"
@@ -47,10 +36,7 @@ EOF
 chmod +x "$work/bin/lp"
 
 start() {
-  dir=$work/${case_name// /-}
-  mkdir -p "$dir"
-  cp "$world/wayplan.cfg" "$world/airports.txt" "$world/scenery.bgl" "$dir/"
-  printf '%s' "$old_log" >"$dir/wayplan.log"
+  world_dir without-listing
   new_server
   cat >"$dir/wrapper.sh" <<EOF
 cd "$dir"
@@ -106,7 +92,7 @@ for signal in TERM INT C-c; do
   log=$(cat "$dir/wayplan.log"; printf x)
   log=${log%x}
   [ "${log:0:${#old_log}}" = "$old_log" ] || fail "the log lost what it held"
-  [ "$(cat "$dir/wayplan.lst"; printf x)" = "${log:${#old_log}}x" ] || fail "listing and log differ"
+  file_is "$dir/wayplan.lst" "${log:${#old_log}}" || fail "listing and log differ"
   case $log in *"ILS-Navaids at XBEC"*) ;; *) fail "the log lacks the whole report" ;; esac
   kill -0 "${spoolers[-1]}" 2>/dev/null || fail "the spooler was ended"
 done
@@ -120,7 +106,7 @@ limit=
 if to_listing_end; then
   wait_end "$dir" 27
   cmp -s "$dir/modes-before" "$dir/modes-after" || fail "the terminal modes were not restored"
-  [ "$(cat "$dir/wayplan.log"; printf x)" = "${old_log}x" ] || fail "the log changed"
+  file_is "$dir/wayplan.log" "$old_log" || fail "the log changed"
 fi
 
 if [ "$failures" -ne 0 ]; then

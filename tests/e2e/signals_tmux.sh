@@ -6,30 +6,14 @@
 # untouched before the listing, the report so far in both after it.
 set -uo pipefail
 
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
-build=${WAYPLAN_BUILD_DIR:?}
-source=${WAYPLAN_SOURCE_DIR:?}
-wayplan="$build/wayplan"
-world="$source/tests/reliability/world"
-[ -x "$wayplan" ] || { echo "no $wayplan"; exit 77; }
-
 tmux_prefix="wayplan-signals-$$"
-source "$(dirname "$0")/lib/tmux_session.sh"
-source "$(dirname "$0")/lib/world_session.sh"
-
-old_log=$'01/01/2000, 10:00\r\nthe report of an earlier run\r\n'
-old_listing=$'a listing the user kept\r\n'
-wait_seconds=20
+source "$(dirname "$0")/lib/signal_world.sh"
 
 # The world in a fresh directory, wayplan started in it at 80 x 25 (keyboard only) by a wrapper that prints a
 # line before and after, records the exit code and the terminal modes before and after, and keeps
 # the pane open.
 start() {
-  dir=$work/$case_name
-  mkdir -p "$dir"
-  cp "$world/wayplan.cfg" "$world/airports.txt" "$world/scenery.bgl" "$dir/"
-  printf '%s' "$old_log" >"$dir/wayplan.log"
-  printf '%s' "$old_listing" >"$dir/wayplan.lst"
+  world_dir
   if [ "$moment" = scan ]; then  # nine sparse gigabytes: seconds of scanning to signal into
     truncate -s 1G "$dir/big.bgl"
     { for _ in 1 2 3 4 5 6 7 8 9; do printf 'big.bgl\r\n'; done
@@ -47,12 +31,6 @@ printf 'AFTER-WAYPLAN\n'
 exec sleep 600
 EOF
   tm new-session -d -s t -x 80 -y 25 "bash $work/wrapper.sh"
-}
-
-file_is() {  # FILE CONTENT
-  local got
-  got=$(cat "$1"; printf x)
-  [ "${got%x}" = "$2" ]
 }
 
 check_end() {  # EXPECTED-CODE MOMENT

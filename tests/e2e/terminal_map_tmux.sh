@@ -17,32 +17,8 @@ wayplan="$build/wayplan"
 
 tmux_prefix="wayplan-map-$$"
 source "$(dirname "$0")/lib/tmux_session.sh"
+source "$(dirname "$0")/lib/demo_session.sh"
 wait_seconds=20
-
-# Starts wayplan on a copy of the demo world at COLUMNS x ROWS with the environment given and
-# keys the demo route's airports in, up to the split question.
-start_demo() {  # COLUMNS ROWS [NAME=VALUE ...]
-  local columns=$1 rows=$2
-  shift 2
-  dir=$work/$case_name
-  mkdir -p "$dir"
-  cp -R "$demo/." "$dir/"
-  new_server
-  {
-    echo "cd '$dir'"
-    echo "printf 'BEFORE-WAYPLAN\n'"
-    echo "env LC_ALL=C.UTF-8 $* '$wayplan' --terminal"
-    echo "echo \$? >'$dir/rc'"
-    echo "printf 'AFTER-WAYPLAN\n'"
-    echo "exec sleep 600"
-  } >"$work/wrapper.sh"
-  tm new-session -d -s t -x "$columns" -y "$rows" "bash $work/wrapper.sh"
-  wait_for "Departure Airport ID" || return 1
-  tm send-keys -t t xkal Enter
-  wait_for "Destination Airport ID" || return 1
-  tm send-keys -t t xmor Enter
-  wait_for "Split Map (Y/N)?"
-}
 
 # Each line given stands once on the screen, with no letter or digit right before or after it.
 lines_whole() {  # LINE...

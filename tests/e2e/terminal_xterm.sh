@@ -17,6 +17,7 @@ require_tools Xvfb xterm xdotool xwininfo tmux timeout
 
 tmux_prefix="wayplan-xterm-$$"
 source "$lib/tmux_session.sh"
+source "$lib/demo_session.sh"
 term=""
 stop_term() {
   [ -n "$term" ] && kill "$term" 2>/dev/null && wait "$term" 2>/dev/null
@@ -28,22 +29,13 @@ wait_seconds=30
 start_xvfb 1280x1024x24
 printf 'set -g status off\n' >"$work/tmux.conf"
 
-# start_demo NAME: xterm at 80 x 25 running tmux running the wrapper on a copy of the demo world,
+# start_xterm_demo NAME: xterm at 80 x 25 running tmux running the wrapper on a copy of the demo world,
 # up to the departure question; the window's id in $window.
-start_demo() {
+start_xterm_demo() {
   case_name=$1
   dir=$work/$1
-  mkdir -p "$dir"
-  cp -R "$demo/." "$dir/"
   new_server
-  {
-    echo "cd '$dir'"
-    echo "printf 'BEFORE-WAYPLAN\n'"
-    echo "env LC_ALL=C.UTF-8 WAYPLAN_GRAPHICS=text '$wayplan' --terminal"
-    echo "echo \$? >'$dir/rc'"
-    echo "printf 'AFTER-WAYPLAN\n'"
-    echo "exec sleep 600"
-  } >"$dir/wrapper.sh"
+  demo_wrapper "$dir" WAYPLAN_GRAPHICS=text
   xterm -geometry 80x25+0+0 -title "wayplan-$1" -e \
     tmux -L "$tmux_prefix-$server_count" -f "$work/tmux.conf" new-session -s t \
     "bash '$dir/wrapper.sh'" >"$dir/xterm.log" 2>&1 &
@@ -62,7 +54,7 @@ type_line() { xdo type --delay 20 "$1" && xdo key Return; }
 # run_case NAME LEAVE-FUNCTION: the session to its end; the listing ends up as $work/NAME.lst.
 run_case() {
   local leave=$2
-  start_demo "$1" || return 1
+  start_xterm_demo "$1" || return 1
   type_line xkal
   wait_for "Destination Airport ID" || return 1
   type_line xmor

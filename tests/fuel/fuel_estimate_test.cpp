@@ -19,18 +19,18 @@ using testing::ScriptRun;
 using testing::splitCrlf;
 using testing::TempDir;
 
-// Aldmoor (429 ft) to Becksund (30 ft): 96 nm at least at level 100, 169 at level 240.
-const std::vector<RoutePoint> portland = testing::directRoute();
+// Aldmoor (429 ft) to Becksund (30 ft) direct: 96 nm at least at level 100, 169 at level 240.
+using testing::aldmoorToBecksund;
 
 // Aldmoor to Covehaven over four navaids, 612 nm.
-const std::vector<RoutePoint> sanFrancisco = {
+const std::vector<RoutePoint> aldmoorToCovehaven = {
     {"J5", "XALD ", 0.0, 163, 343, 165, 0, 17045, 21632, 429},
     {"J5", "OLV  ", 113.4, 170, 350, 160, 40, 15860, 21480, 200},
     {"V23", "EUG  ", 112.9, 172, 352, 150, 130, 14710, 21330, 364},
     {"J501", "RDD  ", 108.4, 165, 345, 137, 130, 13640, 21150, 500},
     {"", "XCOV ", 0.0, 0, 0, 0, 0, 12660, 21110, 13},
 };
-constexpr std::int32_t sanFranciscoTotal = 612;
+constexpr std::int32_t aldmoorToCovehavenTotal = 612;
 
 struct Outcome {
   std::string lst, log;
@@ -41,7 +41,7 @@ struct Outcome {
 
 Outcome runEstimate(const TempDir& dir, const std::string& script,
                     const std::vector<RoutePoint>& points, std::int32_t total) {
-  ScriptRun run(script);
+  ScriptRun run(dir, script);
   run.platform().console.setWindow(1, 1, 80, 25);
   const WaypointList route = testing::makeRoute(run.platform().store, points);
   fuelEstimate(run.platform(), route, total);
@@ -64,8 +64,8 @@ std::string trimmed(const std::string& text) {
 
 TEST(FuelEstimate, FourEmptyAnswersTakeTheDefaults) {
   TempDir dir;
-  const Outcome out =
-      runEstimate(dir, "line\nline\nline\nline\nkey <Enter>\n", sanFrancisco, sanFranciscoTotal);
+  const Outcome out = runEstimate(dir, "line\nline\nline\nline\nkey <Enter>\n", aldmoorToCovehaven,
+                                  aldmoorToCovehavenTotal);
   const auto [aircraft, distance] = headings(out.lst);
   EXPECT_EQ(aircraft,
             "   Aircraft: 737,   Payload: 20000,   Speed: 420 = 0.69 M,   Flight Level: 240");
@@ -94,7 +94,7 @@ TEST_P(EstimateDialogue, AcceptsOrAsksAgain) {
   std::string script;
   for (const std::string& answer : c.answers) script += "line " + answer + "\n";
   script += "key <Enter>\n";
-  const Outcome out = runEstimate(dir, script, sanFrancisco, sanFranciscoTotal);
+  const Outcome out = runEstimate(dir, script, aldmoorToCovehaven, aldmoorToCovehavenTotal);
   const auto [aircraft, distance] = headings(out.lst);
   EXPECT_EQ(trimmed(aircraft), c.aircraftLine);
   EXPECT_EQ(distance.substr(distance.find("Departure Time: ") + 16), c.departureTime);
@@ -147,24 +147,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FuelEstimate, PromptsStandWhereTheyAreAnsweredAgain) {
   TempDir dir;
-  ScriptRun run("line 73\nline\ntype 5000\ndump payload\nkey <Enter>\nline 7:5\nline\nkey x\n");
+  ScriptRun run(dir,
+                "line 73\nline\ntype 5000\ndump payload\nkey <Enter>\nline 7:5\nline\nkey x\n");
   run.platform().console.setWindow(1, 1, 80, 25);
-  const WaypointList route = testing::makeRoute(run.platform().store, sanFrancisco);
-  fuelEstimate(run.platform(), route, sanFranciscoTotal);
+  const WaypointList route = testing::makeRoute(run.platform().store, aldmoorToCovehaven);
+  fuelEstimate(run.platform(), route, aldmoorToCovehavenTotal);
   const std::string dump = dir.read("payload.txt");
   EXPECT_TRUE(matchesGolden("tests/golden/report/estimate_dialogue.txt", dump));
 }
 
 TEST(FuelEstimate, SeveralLevelsWithPageUpAndPageDown) {
   TempDir dir;
-  ScriptRun run(
-      "key a\nkey b\nline 747\nline 120000\nline 6:45\nline 245\n"
-      "key <PgUp>\nkey <PgDn>\nkey <PgDn>\ndump estimate\nkey <Enter>\n");
-  const WaypointList route = testing::makeRoute(run.platform().store, sanFrancisco);
+  ScriptRun run(dir,
+                "key a\nkey b\nline 747\nline 120000\nline 6:45\nline 245\n"
+                "key <PgUp>\nkey <PgDn>\nkey <PgDn>\ndump estimate\nkey <Enter>\n");
+  const WaypointList route = testing::makeRoute(run.platform().store, aldmoorToCovehaven);
   const IlsList ils = testing::makeIls(
       run.platform().store, {testing::ils("ICOV ", 109.55, 281.0, 3.0, 'Y', 12662, 21118)});
-  writeRouteListing(run.platform(), ils, route, sanFranciscoTotal);
-  fuelEstimate(run.platform(), route, sanFranciscoTotal);
+  writeRouteListing(run.platform(), ils, route, aldmoorToCovehavenTotal);
+  fuelEstimate(run.platform(), route, aldmoorToCovehavenTotal);
   EXPECT_EQ(run.backend().eventsLeft(), 0u);
   const std::string lst = dir.read("wayplan.lst");
   EXPECT_TRUE(matchesGolden("tests/golden/report/estimate_levels.lst", lst));
@@ -187,7 +188,7 @@ TEST_P(FlightLevelKeys, StepWithinTheRange) {
   TempDir dir;
   std::string script = std::string("line\nline\nline\nline ") + c.level + "\n";
   for (const char* key : c.keys) script += std::string("key ") + key + "\n";
-  const Outcome out = runEstimate(dir, script, sanFrancisco, sanFranciscoTotal);
+  const Outcome out = runEstimate(dir, script, aldmoorToCovehaven, aldmoorToCovehavenTotal);
   std::vector<int> blocks;
   for (const std::string& line : splitCrlf(out.lst)) {
     const std::size_t at = line.find("Flight Level: ");
@@ -216,8 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FuelEstimate, LevelTooHighAsksForTheLevelAgain) {
   TempDir dir;
   // 119 nm: level 240 needs 169, level 140 needs 118, level 150 needs 123.
-  const Outcome out = runEstimate(
-      dir, "line\nline\nline\nline\nline 140\nkey <PgUp>\nline 130\nkey <Enter>\n", portland, 119);
+  const Outcome out =
+      runEstimate(dir, "line\nline\nline\nline\nline 140\nkey <PgUp>\nline 130\nkey <Enter>\n",
+                  aldmoorToBecksund(), 119);
   std::vector<std::string> levels;
   for (const std::string& line : splitCrlf(out.lst))
     if (line.find("Flight Level: ") != std::string::npos)
@@ -243,9 +245,9 @@ TEST(FuelEstimate, RouteAsLongAsTheMinimumIsTooShort) {
     dir.write("wayplan.log", before);
     const std::string script = std::string("line\nline\nline\nline ") + c.level + "\n" +
                                (c.tooShortScreen ? "" : "line 100\nkey <Enter>\n");
-    ScriptRun run(script);
+    ScriptRun run(dir, script);
     run.platform().console.setWindow(1, 1, 80, 25);
-    const WaypointList route = testing::makeRoute(run.platform().store, portland);
+    const WaypointList route = testing::makeRoute(run.platform().store, aldmoorToBecksund());
     fuelEstimate(run.platform(), route, c.total);
     EXPECT_EQ(run.backend().eventsLeft(), 0u);
     EXPECT_EQ(run.machine().text.bells, 1u);
@@ -288,13 +290,13 @@ class PauseCapture : public Console {
 
 TEST(FuelEstimate, WarningScreens) {
   TempDir dir;
-  ScriptRun run("line\nline\nline\nline 240\nline 100\n");
+  ScriptRun run(dir, "line\nline\nline\nline 240\nline 100\n");
   PauseCapture console(run.platform().console, run.machine());
   Platform& platform = run.platform();
   Platform captured{console,        platform.surface, platform.mouse, platform.files,
                     platform.clock, platform.printer, platform.store, platform.overlay};
   console.setWindow(1, 1, 80, 25);
-  const WaypointList route = testing::makeRoute(run.platform().store, portland);
+  const WaypointList route = testing::makeRoute(run.platform().store, aldmoorToBecksund());
   fuelEstimate(captured, route, 96);
   ASSERT_EQ(console.screens.size(), 2u);
   const auto padded = [](std::string text) { return text + std::string(80 - text.size(), ' '); };
@@ -322,13 +324,13 @@ TEST(FuelEstimate, FullDiskKeepsTheLog) {
   TempDir dir;
   const std::string before = "earlier runs\r\n";
   dir.write("wayplan.log", before);
-  PosixFiles disk;
+  PosixFiles disk(dir.path().string());
   testing::FullDiskFiles full(disk, 600);
-  ScriptRun run("line\nline\nline\nline\nkey <Enter>\n", &full);
+  ScriptRun run(dir, "line\nline\nline\nline\nkey <Enter>\n", &full);
   run.platform().console.setWindow(1, 1, 80, 25);
-  const WaypointList route = testing::makeRoute(run.platform().store, sanFrancisco);
+  const WaypointList route = testing::makeRoute(run.platform().store, aldmoorToCovehaven);
   try {
-    fuelEstimate(run.platform(), route, sanFranciscoTotal);
+    fuelEstimate(run.platform(), route, aldmoorToCovehavenTotal);
     FAIL() << "the estimate was reported as written";
   } catch (const RuntimeFault& fault) {
     EXPECT_EQ(fault.code, ENOSPC);

@@ -43,7 +43,8 @@ const AreaBounds area{500, 3500, 500, 3500};
 // clears it.
 class SnapshotFiles : public PosixFiles {
  public:
-  explicit SnapshotFiles(const Machine*& machine) : machine_(machine) {}
+  SnapshotFiles(const TempDir& dir, const Machine*& machine)
+      : PosixFiles(dir.path().string()), machine_(machine) {}
   std::vector<TextScreen> closed;
 
   std::unique_ptr<ByteInput> openBytes(const std::string& name) override {
@@ -75,8 +76,8 @@ TEST(ScanScreen, FrameWaitLineAndBarAcrossFiles) {
   writeBytes(dir, "first.scn", sceneryFile(100, {}));    // one block: 31 marks
   writeBytes(dir, "other.scn", sceneryFile(16385, {}));  // two blocks: 64 marks more
   const Machine* machine = nullptr;
-  SnapshotFiles files(machine);
-  ScriptRun run("", &files);
+  SnapshotFiles files(dir, machine);
+  ScriptRun run(dir, "", &files);
   machine = &run.machine();
   Platform& platform = run.platform();
   showTitleBox(platform.console);
@@ -133,8 +134,8 @@ TEST(ScanScreen, LongNameStartsAtTheCursor) {
   const std::string name(40, 'n');
   writeBytes(dir, name, sceneryFile(10, {}));
   const Machine* machine = nullptr;
-  SnapshotFiles files(machine);
-  ScriptRun run("", &files);
+  SnapshotFiles files(dir, machine);
+  ScriptRun run(dir, "", &files);
   machine = &run.machine();
   showTitleBox(run.platform().console);
   WaypointList navaids = twoAirports(run.platform());
@@ -151,8 +152,8 @@ TEST(ScanScreen, ControlBytesOfTheNameAreShownNotObeyed) {
   const std::string name = "bell\a\rname";
   writeBytes(dir, name, sceneryFile(10, {}));
   const Machine* machine = nullptr;
-  SnapshotFiles files(machine);
-  ScriptRun run("", &files);
+  SnapshotFiles files(dir, machine);
+  ScriptRun run(dir, "", &files);
   machine = &run.machine();
   showTitleBox(run.platform().console);
   WaypointList navaids = twoAirports(run.platform());
@@ -185,7 +186,7 @@ TEST(ScanFilters, NavaidsStrictlyInsideTheArea) {
         dir, "s.scn",
         sceneryFile(200,
                     {{50, NavaidBytes{.ident = "N1N", .north = c.north, .east = c.east}.bytes()}}));
-    ScriptRun run("");
+    ScriptRun run(dir, "");
     WaypointList navaids = twoAirports(run.platform());
     scanScenery(run.platform(), {"s.scn"}, area, navaids);
     EXPECT_EQ(navaids.size(), c.kept ? 3u : 2u) << c.name;
@@ -203,7 +204,7 @@ TEST(ScanFilters, IlsNearTheDestination) {
     TempDir dir;
     writeBytes(dir, "s.scn",
                sceneryFile(200, {{50, IlsBytes{.north = c.north, .east = c.east}.bytes()}}));
-    ScriptRun run("");
+    ScriptRun run(dir, "");
     WaypointList navaids = twoAirports(run.platform());
     const IlsList ils = scanScenery(run.platform(), {"s.scn"}, area, navaids);
     EXPECT_EQ(ils.size(), c.kept ? 1u : 0u) << c.name;
@@ -222,7 +223,7 @@ TEST(ScanScenery, CleansBothListsAndDropsThePlaceholder) {
       sceneryFile(
           300, {{10, NavaidBytes{.ident = "N1N", .north = 1500, .east = 2000}.bytes()},
                 {40, IlsBytes{.ident = "IX1", .flags = 0, .north = 3001, .east = 3000}.bytes()}}));
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   WaypointList navaids = twoAirports(run.platform());
   for (Waypoint& w : navaids) w.east = 2000;
   navaids.back().east = 3000;
@@ -238,7 +239,7 @@ TEST(ScanScenery, CleansBothListsAndDropsThePlaceholder) {
 
 TEST(ScanScenery, NoSceneryFileScansNothing) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   WaypointList navaids = twoAirports(run.platform());
   const IlsList ils = scanScenery(run.platform(), {}, area, navaids);
   EXPECT_EQ(navaids.size(), 2u);
@@ -251,14 +252,15 @@ TEST(ScanStops, MissingOrDirectorySceneryFile) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "folder");
     writeBytes(dir, "good.scn", sceneryFile(100, {}));
-    ScriptRun run("");
+    ScriptRun run(dir, "");
     showTitleBox(run.platform().console);
     WaypointList navaids = twoAirports(run.platform());
     try {
       scanScenery(run.platform(), {"good.scn", name}, area, navaids);
       ADD_FAILURE() << name << ": no stop";
     } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.code, 0) << name;
+      EXPECT_EQ(end.code, exitMissingFile) << name;
+      EXPECT_EQ(end.file, name);
     }
     EXPECT_EQ(rowText(run.machine().text, 15).substr(17, 42),
               "************ File not found ! ************")
@@ -272,7 +274,7 @@ TEST(ScanStops, FullStoreGivesTheMemoryMessage) {
   for (std::size_t i = 0; i < 10; ++i)
     records.push_back({i * 30, NavaidBytes{.north = 2000, .east = 2000}.bytes()});
   writeBytes(dir, "s.scn", sceneryFile(400, records));
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   Platform& platform = run.platform();
   showTitleBox(platform.console);
   WaypointList navaids = twoAirports(platform);
@@ -281,7 +283,7 @@ TEST(ScanStops, FullStoreGivesTheMemoryMessage) {
     scanScenery(platform, {"s.scn"}, area, navaids);
     ADD_FAILURE() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, exitNoMemory);
   }
   EXPECT_NE(rowText(run.machine().text, 10).find(memoryMessageNodes), std::string::npos);
 }

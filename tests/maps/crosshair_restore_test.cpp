@@ -21,7 +21,7 @@ TEST(CrossHair, TakenDownLeavesTheMapAsItWas) {
   for (const char* walk : walks) {
     SCOPED_TRACE(walk);
     TempDir dir;
-    ScriptRun run(walk);
+    ScriptRun run(dir, walk);
     Platform& platform = run.platform();
     Surface& surface = platform.surface;
     surface.enterGraphics();

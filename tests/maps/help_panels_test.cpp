@@ -48,7 +48,7 @@ class HelpPanel : public ::testing::TestWithParam<PanelCase> {};
 
 void expectPanel(const PanelCase& c, Panel panel) {
   testing::TempDir dir;
-  testing::ScriptRun run(std::string("screen ") + c.screenMode + "\n");
+  testing::ScriptRun run(dir, std::string("screen ") + c.screenMode + "\n");
   RecordingSurface surface(run.platform().surface);
   surface.enterGraphics();
   const int s = surface.maxY();
@@ -107,7 +107,7 @@ TEST(HelpPanelFirstLine, ShowsTheFirstFourCharactersOfTheStartIdent) {
       {"AB", "The route starts at AB."},
   };
   testing::TempDir dir;
-  testing::ScriptRun run("");
+  testing::ScriptRun run(dir, "");
   for (const auto& [ident, expected] : cases) {
     RecordingSurface surface(run.platform().surface);
     showSplitHelp(surface, 479, ident);

@@ -49,7 +49,7 @@ class MapArea : public ::testing::TestWithParam<AreaCase> {};
 TEST_P(MapArea, IsTheSquareWithItsMargins) {
   const AreaCase& c = GetParam();
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   // A waypoint between start and end is not looked at.
   const WaypointList chain = chainOf(
       run.platform().store, {at("S", c.n1, c.e1), at("M", 0, int32Max), at("E", c.n2, c.e2)});
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Area, MapArea, ::testing::ValuesIn(areaCases),
 
 TEST(MapArea, StartAndEndOnOneGridPointStopWithTheNoRouteScreen) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   showTitleBox(run.platform().console);
   const WaypointList chain =
       chainOf(run.platform().store, {at("A", 10, 20), at("X", 500, 600), at("B", 10, 20)});
@@ -102,7 +102,8 @@ TEST(MapArea, StartAndEndOnOneGridPointStopWithTheNoRouteScreen) {
     computeMapArea(run.platform(), chain);
     FAIL() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, exitNormal);
+    EXPECT_EQ(end.code, exitNoRoute);
+    EXPECT_EQ(end.reason, "no route possible: A and B lie on the same grid point");
   }
   EXPECT_EQ(testing::screenRows(run.machine())[12].substr(9, 61),
             "*** No Route possible between Departure and Destination ! ***");
@@ -130,7 +131,7 @@ constexpr AreaBounds exampleArea{970, 1432, 1820, 2282};
 TEST_P(ScreenMarks, ProjectOntoTheUsableSquare) {
   const MarkCase& c = GetParam();
   TempDir dir;
-  ScriptRun run(c.mapSide == 479 ? "screen 640x480\n" : "screen 640x200\n");
+  ScriptRun run(dir, c.mapSide == 479 ? "screen 640x480\n" : "screen 640x200\n");
   run.platform().surface.enterGraphics();
   ProgramValues values;
   values.mapSide = static_cast<std::int16_t>(c.mapSide);
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Projection, ScreenMarks, ::testing::ValuesIn(markCases)
 
 TEST(ScreenMarkList, OneMarkPerWaypointInChainOrder) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   run.platform().surface.enterGraphics();
   ProgramValues values;
   values.mapSide = 479;
@@ -184,7 +185,7 @@ TEST(ScreenMarkList, OneMarkPerWaypointInChainOrder) {
 
 TEST(ScreenMarkList, RangeBeyondTheMarkWidthIsHeldAtItsLimit) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   ProgramValues values;
   values.mapSide = 479;
   const WaypointList chain = chainOf(run.platform().store, {at("BIG", 5000, 7000, 32767)});
@@ -195,7 +196,7 @@ TEST(ScreenMarkList, RangeBeyondTheMarkWidthIsHeldAtItsLimit) {
 
 TEST(ScreenMarkList, FullStoreStopsWithTheMapsMemoryMessage) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   Platform& platform = run.platform();
   showTitleBox(platform.console);
   platform.surface.enterGraphics();
@@ -207,7 +208,7 @@ TEST(ScreenMarkList, FullStoreStopsWithTheMapsMemoryMessage) {
     buildScreenMarks(platform, chain, exampleArea, values);
     FAIL() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, exitNormal);
+    EXPECT_EQ(end.code, exitNoMemory);
   }
   EXPECT_FALSE(run.machine().graphics);
   EXPECT_EQ(testing::screenRows(run.machine())[9].substr(8, 63), memoryMessageMaps);

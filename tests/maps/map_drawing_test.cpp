@@ -25,14 +25,14 @@ using Text = RecordingSurface::Text;
 // A graphics screen whose surface calls are recorded, with the values the driver sets.
 struct MapScreen {
   explicit MapScreen(const std::string& script = "")
-      : run(script), surface(run.platform().surface), platform{run.platform().console,
-                                                               surface,
-                                                               run.platform().mouse,
-                                                               run.platform().files,
-                                                               run.platform().clock,
-                                                               run.platform().printer,
-                                                               run.platform().store,
-                                                               run.platform().overlay} {
+      : run(dir, script), surface(run.platform().surface), platform{run.platform().console,
+                                                                    surface,
+                                                                    run.platform().mouse,
+                                                                    run.platform().files,
+                                                                    run.platform().clock,
+                                                                    run.platform().printer,
+                                                                    run.platform().store,
+                                                                    run.platform().overlay} {
     surface.enterGraphics();
     values.mapSide = static_cast<std::int16_t>(surface.maxY());
     marks.clear();
@@ -376,7 +376,7 @@ TEST(GoldenMap, FirstMapOfAFixtureRoute) {
 TEST(GoldenMap, FirstMapOfTheDemoRoute) {
   TempDir dir;
   dir.copyFrom(testing::sourceDir() / "examples/demo");
-  ScriptRun run("line xkal\nline xmor\ndump first_map\nkey #\n");
+  ScriptRun run(dir, "line xkal\nline xmor\ndump first_map\nkey #\n");
   const RunResult result = run.run();
   ASSERT_EQ(result.exitCode, exitNormal) << result.note;
   Raster dumped;

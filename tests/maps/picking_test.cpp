@@ -132,7 +132,7 @@ std::vector<ScreenMark> standardMarks() {
 class PickRun {
  public:
   PickRun(const std::string& script, const std::vector<ScreenMark>& marks)
-      : run_(script),
+      : run_(dir_, script),
         surface_(run_.machine()),
         platform_{run_.platform().console, surface_,
                   run_.platform().mouse,   run_.platform().files,
@@ -700,7 +700,7 @@ TEST(AppendPicked, JoinsTheMapsAtTheirCommonPoint) {
   for (const RouteCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    ScriptRun run("");
+    ScriptRun run(dir, "");
     RecordStore& store = run.platform().store;
     WaypointList route = makeRecordList<Waypoint>(store);
     std::uint8_t mapNumber = 1;
@@ -727,7 +727,7 @@ TEST(CompleteRoute, RunsFromTheDepartureToTheDestination) {
   for (const EndsCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    ScriptRun run("");
+    ScriptRun run(dir, "");
     WaypointList route = listOf(run.platform().store, c.designed);
     completeRoute(run.platform(), Ident("F"), Ident("D"), route);
     EXPECT_EQ(routeOf(route), c.route);
@@ -736,7 +736,7 @@ TEST(CompleteRoute, RunsFromTheDepartureToTheDestination) {
 
 TEST(CompleteRoute, StopsWhenTheEndsFindNoMemory) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   RecordStore& store = run.platform().store;
   WaypointList route = listOf(store, {"A"});
   ASSERT_TRUE(store.take(store.freeBytes()));
@@ -744,7 +744,7 @@ TEST(CompleteRoute, StopsWhenTheEndsFindNoMemory) {
     completeRoute(run.platform(), Ident("F"), Ident("D"), route);
     FAIL() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, exitNoMemory);
   }
   EXPECT_NE(testing::screenRows(run.machine())[9].find(memoryMessageNodes), std::string::npos);
 }
@@ -757,7 +757,7 @@ TEST(Picking, StopsWhenThePicksFindNoMemory) {
     run.pick();
     FAIL() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, exitNoMemory);
   }
   EXPECT_NE(testing::screenRows(run.run().machine())[9].find(memoryMessageNodes),
             std::string::npos);

@@ -48,7 +48,7 @@ Waypoint waypointOf(const Navaid& n) {
 // Where the map from `first` to `last` puts the mark of `ident` (on a 640 x 480 screen).
 ScreenMark markOn(std::string_view first, std::string_view last, std::string_view ident) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   WaypointList chain = makeRecordList<Waypoint>(run.platform().store);
   chain.push_back(waypointOf(navaid(first)));
   chain.push_back(waypointOf(navaid(ident)));
@@ -77,7 +77,7 @@ struct PixelCheck {
 // A whole route design over navaidList, with the dumps the script asks for.
 class DesignRun {
  public:
-  explicit DesignRun(const std::string& script) : run_(script) {
+  explicit DesignRun(const std::string& script) : run_(dir_, script) {
     for (const Navaid& n : world) navaidList_.push_back(waypointOf(n));
     values_.mousePresent = resetMouse(run_.platform());
   }

@@ -79,7 +79,7 @@ TEST(SplitSheet, CutsTheLastSheetAtTheNode) {
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    ScriptRun run("");
+    ScriptRun run(dir, "");
     WaypointList navaidList = chainOf(run.platform().store, c.chain);
     std::vector<const Waypoint*> before;
     for (const Waypoint& w : navaidList) before.push_back(&w);
@@ -101,7 +101,7 @@ TEST(SplitSheet, CutsTheLastSheetAtTheNode) {
 
 TEST(SplitSheet, CopiesEveryFieldAndSplitsTheLastSheetOnly) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   WaypointList navaidList = chainOf(run.platform().store, {"F", "A", "B", "D"});
   navaidList.back().airway = "J5";
   navaidList.back().variation = 2.5;
@@ -134,7 +134,7 @@ TEST(SplitSheet, CopiesEveryFieldAndSplitsTheLastSheetOnly) {
 
 TEST(SplitSheet, AnIdOnlyTheFirstWaypointCarriesChangesNothing) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   WaypointList navaidList = chainOf(run.platform().store, {"F", "A", "D"});
   MapSheetList sheets{{&navaidList}, {}};
   splitSheet(run.platform(), "F", sheets);
@@ -154,7 +154,7 @@ TEST(SplitSheet, StopsWhenTheCopyFindsNoMemory) {
   for (const MemoryCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    ScriptRun run("");
+    ScriptRun run(dir, "");
     RecordStore& store = run.platform().store;
     WaypointList navaidList = chainOf(store, {"F", "A", "B", "D"});
     MapSheetList sheets{{&navaidList}, {}};
@@ -168,7 +168,7 @@ TEST(SplitSheet, StopsWhenTheCopyFindsNoMemory) {
       splitSheet(run.platform(), "B", sheets);
       FAIL() << "no stop";
     } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.code, 0);
+      EXPECT_EQ(end.code, exitNoMemory);
     }
     const auto rows = testing::screenRows(run.machine());
     EXPECT_NE(rows[9].find(c.message), std::string::npos) << rows[9];
@@ -179,7 +179,7 @@ TEST(SplitSheet, StopsWhenTheCopyFindsNoMemory) {
 // The split question over a map of the chain F, ABC, AB, Q<0>K, D (end point D).
 class SplitDialogue {
  public:
-  explicit SplitDialogue(const std::string& script) : run_(script) {
+  explicit SplitDialogue(const std::string& script) : run_(dir_, script) {
     Platform& platform = run_.platform();
     platform.surface.enterGraphics();
     values_.mapSide = static_cast<std::int16_t>(platform.surface.maxY());
@@ -192,6 +192,7 @@ class SplitDialogue {
 
   bool ask() { return askSplit(run_.platform(), marks_, chain_, values_, nodeId); }
   ScriptRun& run() { return run_; }
+  const TempDir& dir() const { return dir_; }
 
   Ident nodeId = "D    ";
 
@@ -301,7 +302,7 @@ TEST(AskSplit, ShowsTheQuestionAndRestoresThePanel) {
   EXPECT_EQ(region(machine.raster), before);
   for (const char* name : {"asking", "typing"}) {
     Raster dump;
-    ASSERT_TRUE(readPng(std::string(name) + ".png", dump));
+    ASSERT_TRUE(readPng((dialogue.dir().path() / (std::string(name) + ".png")).string(), dump));
     const std::vector<std::uint8_t> shown = region(dump);
     EXPECT_GT(std::count(shown.begin(), shown.end(), 6), 50) << name;
   }

@@ -17,7 +17,7 @@ std::string row(const Machine& m, int y) {
 
 TEST(Console, WrapsAtTheWindowEdgeAndScrollsTheWindowOnly) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   Console& c = run.platform().console;
   c.setWindow(1, 1, 80, 25);
   c.gotoXY(1, 1);
@@ -35,7 +35,7 @@ TEST(Console, WrapsAtTheWindowEdgeAndScrollsTheWindowOnly) {
 
 TEST(Console, WritingTheLastCellOfTheWindowScrollsIt) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   Console& c = run.platform().console;
   c.gotoXY(1, 25);
   c.write("x");
@@ -49,7 +49,7 @@ TEST(Console, WritingTheLastCellOfTheWindowScrollsIt) {
 
 TEST(Console, CursorMovesOutsideTheWindowAreIgnored) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   Console& c = run.platform().console;
   c.setWindow(1, 6, 80, 25);
   c.gotoXY(5, 7);
@@ -63,7 +63,7 @@ TEST(Console, CursorMovesOutsideTheWindowAreIgnored) {
 
 TEST(Console, ControlCharacters) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   Console& c = run.platform().console;
   c.gotoXY(1, 1);
   c.write("abc\bX\rY\a");
@@ -78,7 +78,7 @@ TEST(Console, ControlCharacters) {
 
 TEST(Console, ClearFillsTheWindowInTheBackgroundColour) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   Console& c = run.platform().console;
   c.setTextBackground(1);
   c.setTextColor(14);
@@ -93,7 +93,7 @@ TEST(Console, ClearFillsTheWindowInTheBackgroundColour) {
 
 TEST(Console, SpecialKeysGiveZeroThenTheScanCode) {
   TempDir dir;
-  ScriptRun run("key <Up>\nkey a\nkey <F10>\nkey <C-Right>\n");
+  ScriptRun run(dir, "key <Up>\nkey a\nkey <F10>\nkey <C-Right>\n");
   Console& c = run.platform().console;
   const int expected[] = {0, 72, 'a', 0, 68, 0, 116};
   for (int code : expected) EXPECT_EQ(c.readKey(), code);
@@ -116,7 +116,7 @@ TEST(Console, LineInputEchoesEditsAndKeepsTheFirstCharacters) {
   };
   for (const Case& k : cases) {
     TempDir dir;
-    ScriptRun run(k.script);
+    ScriptRun run(dir, k.script);
     Console& c = run.platform().console;
     c.gotoXY(3, 4);
     EXPECT_EQ(c.readLine(k.capacity), k.expected) << k.name;
@@ -128,7 +128,7 @@ TEST(Console, LineInputEchoesEditsAndKeepsTheFirstCharacters) {
 
 TEST(Console, BreakEndsTheProgramWith255) {
   TempDir dir;
-  ScriptRun run("key <Break>\n");
+  ScriptRun run(dir, "key <Break>\n");
   try {
     run.platform().console.readKey();
     FAIL() << "no end";
@@ -139,7 +139,7 @@ TEST(Console, BreakEndsTheProgramWith255) {
 
 TEST(Console, ScriptEndingWhileWaitingForAKey) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   try {
     run.platform().console.readKey();
     FAIL() << "no end";

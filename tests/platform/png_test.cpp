@@ -42,9 +42,9 @@ TEST(Png, RoundTripsEveryModeSize) {
   for (const int height : {480, 350, 200}) {
     SCOPED_TRACE(height);
     const Raster raster = patterned(640, height);
-    writePng(raster, "screen.png");
+    writePng(raster, dir.file("screen.png"));
     Raster back;
-    ASSERT_TRUE(readPng("screen.png", back));
+    ASSERT_TRUE(readPng(dir.file("screen.png"), back));
     EXPECT_EQ(back.width, 640);
     EXPECT_EQ(back.height, height);
     EXPECT_TRUE(back.pixels == raster.pixels);
@@ -54,8 +54,8 @@ TEST(Png, RoundTripsEveryModeSize) {
 TEST(Png, WritesTheSameFourBitPaletteFileEveryTime) {
   TempDir dir;
   const Raster raster = patterned(640, 350);
-  writePng(raster, "a.png");
-  writePng(raster, "b.png");
+  writePng(raster, dir.file("a.png"));
+  writePng(raster, dir.file("b.png"));
   const std::string bytes = dir.read("a.png");
   EXPECT_EQ(bytes, dir.read("b.png"));
   ASSERT_GT(bytes.size(), 33u);
@@ -77,16 +77,16 @@ TEST(Png, ReadsRgbFilesByMatchingThePalette) {
   std::vector<std::uint8_t> rgb;
   for (const std::uint32_t colour : paletteRgb)
     for (const int shift : {16, 8, 0}) rgb.push_back(static_cast<std::uint8_t>(colour >> shift));
-  writeRgb("rgb.png", 16, 1, rgb);
+  writeRgb(dir.file("rgb.png"), 16, 1, rgb);
   Raster raster;
-  ASSERT_TRUE(readPng("rgb.png", raster));
+  ASSERT_TRUE(readPng(dir.file("rgb.png"), raster));
   ASSERT_EQ(raster.pixels.size(), 16u);
   for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(raster.pixels[i], i);
 
   rgb[4] = 0x01;  // a blue that is not in the palette
-  writeRgb("odd.png", 16, 1, rgb);
+  writeRgb(dir.file("odd.png"), 16, 1, rgb);
   Raster unchanged = patterned(4, 4);
-  EXPECT_FALSE(readPng("odd.png", unchanged));
+  EXPECT_FALSE(readPng(dir.file("odd.png"), unchanged));
   EXPECT_EQ(unchanged.width, 4);
 }
 
@@ -94,8 +94,8 @@ TEST(Png, RefusesWhatIsNoPicture) {
   TempDir dir;
   dir.write("text.png", "not a picture at all");
   Raster raster;
-  EXPECT_FALSE(readPng("missing.png", raster));
-  EXPECT_FALSE(readPng("text.png", raster));
+  EXPECT_FALSE(readPng(dir.file("missing.png"), raster));
+  EXPECT_FALSE(readPng(dir.file("text.png"), raster));
 }
 
 TEST(Png, AFailedWriteThrowsARuntimeFaultWithTheErrorNumber) {

@@ -29,7 +29,7 @@ TEST(PosixFiles, TextLinesAcceptCrlfAndLfStopAtCtrlZAndAreCutAt127) {
   TempDir dir;
   const std::string longLine(200, 'x');
   dir.write("a.txt", "one\r\ntwo\nthree\r" + longLine + "\n\x1A" + "after");
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   const auto lines = readAll(files, "a.txt");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "one");
@@ -46,7 +46,7 @@ TEST(PosixFiles, NamesAreFoundAsADosUserMeansThem) {
   TempDir dir;
   fs::create_directories(dir.path() / "SCENERY");
   dir.write("SCENERY/CITY.BGL", "x");
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   const char* names[] = {"SCENERY/CITY.BGL", "SCENERY\\CITY.BGL", "scenery\\city.bgl",
                          "Scenery/City.bgl", "./scenery/CITY.bgl"};
   for (const char* name : names) EXPECT_TRUE(files.canOpenForReading(name)) << name;
@@ -57,9 +57,9 @@ TEST(PosixFiles, NamesAreFoundAsADosUserMeansThem) {
 TEST(PosixFiles, OpenTestIsForReadingOnly) {
   TempDir dir;
   dir.write("ro.cfg", "x\n");
-  ::chmod("ro.cfg", 0444);
+  ::chmod(dir.file("ro.cfg").c_str(), 0444);
   fs::create_directories(dir.path() / "folder");
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   EXPECT_TRUE(files.canOpenForReading("ro.cfg"));   // a write-protected file is still found
   EXPECT_FALSE(files.canOpenForReading("folder"));  // a directory is not a file
   EXPECT_THROW(files.openText("folder"), RuntimeFault);
@@ -67,7 +67,7 @@ TEST(PosixFiles, OpenTestIsForReadingOnly) {
 
 TEST(PosixFiles, WritingEndsLinesWithCrlfAndAppendingNeverTruncates) {
   TempDir dir;
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   {
     auto out = files.createText("out.txt");
     out->writeLine("first");
@@ -87,7 +87,7 @@ TEST(PosixFiles, WritingEndsLinesWithCrlfAndAppendingNeverTruncates) {
 
 TEST(PosixFiles, FailuresCarryTheirErrorNumber) {
   TempDir dir;
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   try {
     files.remove("missing.lst");
     FAIL();
@@ -96,7 +96,7 @@ TEST(PosixFiles, FailuresCarryTheirErrorNumber) {
     EXPECT_NE(fault.what.find("missing.lst"), std::string::npos);
   }
   dir.write("wayplan.log", "old\r\n");
-  ::chmod("wayplan.log", 0444);
+  ::chmod(dir.file("wayplan.log").c_str(), 0444);
   if (::geteuid() != 0) {
     EXPECT_THROW(files.appendText("wayplan.log"), RuntimeFault);
     EXPECT_EQ(dir.read("wayplan.log"), "old\r\n");
@@ -106,7 +106,7 @@ TEST(PosixFiles, FailuresCarryTheirErrorNumber) {
 TEST(PosixFiles, BytesAreReadInBlocksFromAnyPosition) {
   TempDir dir;
   dir.write("b.bin", std::string("0123456789"));
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   auto in = files.openBytes("b.bin");
   std::uint8_t buffer[4];
   EXPECT_EQ(in->read(buffer), 4u);
@@ -123,24 +123,28 @@ TEST(PosixFiles, BytesAreReadInBlocksFromAnyPosition) {
 TEST(PosixFiles, CreatingAFileBeingWrittenThroughAnotherNameIsRefused) {
   const struct {
     const char* name;
-    void (*link)();
+    void (*link)(const TempDir& dir);
   } cases[] = {
-      {"hard link", [] { fs::create_hard_link("wayplan.log", "wayplan.lst"); }},
-      {"symlink", [] { fs::create_symlink("wayplan.log", "wayplan.lst"); }},
+      {"hard link",
+       [](const TempDir& dir) {
+         fs::create_hard_link(dir.file("wayplan.log"), dir.file("wayplan.lst"));
+       }},
+      {"symlink",
+       [](const TempDir& dir) { fs::create_symlink("wayplan.log", dir.file("wayplan.lst")); }},
       {"symlink in a folder",
-       [] {
-         fs::create_directory("logs");
-         fs::rename("wayplan.log", "logs/wayplan.log");
-         fs::create_symlink("logs/wayplan.log", "wayplan.log");
-         fs::create_symlink("logs/wayplan.log", "wayplan.lst");
+       [](const TempDir& dir) {
+         fs::create_directory(dir.file("logs"));
+         fs::rename(dir.file("wayplan.log"), dir.file("logs/wayplan.log"));
+         fs::create_symlink("logs/wayplan.log", dir.file("wayplan.log"));
+         fs::create_symlink("logs/wayplan.log", dir.file("wayplan.lst"));
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.write("wayplan.log", "fifty earlier records\r\n");
-    c.link();
-    PosixFiles files;
+    c.link(dir);
+    PosixFiles files(dir.path().string());
     auto log = files.appendText("wayplan.log");
     try {
       files.createText("wayplan.lst");
@@ -160,15 +164,15 @@ TEST(PosixFiles, CreatingAFileBeingWrittenThroughAnotherNameIsRefused) {
 
 TEST(PosixFiles, OtherSymlinksAreFollowedAsTheUserMadeThem) {
   TempDir dir;
-  fs::create_directory("kept");
+  fs::create_directory(dir.file("kept"));
   dir.write("kept/route.txt", "an older listing\r\n");
-  fs::create_symlink("kept/route.txt", "wayplan.lst");
-  PosixFiles files;
+  fs::create_symlink("kept/route.txt", dir.file("wayplan.lst"));
+  PosixFiles files(dir.path().string());
   auto log = files.appendText("wayplan.log");
   auto listing = files.createText("wayplan.lst");
   listing->writeLine("this run");
   listing->close();
-  EXPECT_TRUE(fs::is_symlink("wayplan.lst"));
+  EXPECT_TRUE(fs::is_symlink(dir.file("wayplan.lst")));
   EXPECT_EQ(dir.read("kept/route.txt"), "this run\r\n");
 }
 
@@ -178,7 +182,7 @@ TEST(PosixFiles, AnAppendCutByAWriteFailureIsTakenBack) {
   TempDir dir;
   const std::string old = std::string(1000, 'o') + "\r\n";
   dir.write("wayplan.log", old);
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit previous{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -221,7 +225,7 @@ TEST(PosixFiles, AnAppendAfterACutRecordStartsOnANewLine) {
     SCOPED_TRACE(c.held);
     TempDir dir;
     dir.write("wayplan.log", c.held);
-    PosixFiles files;
+    PosixFiles files(dir.path().string());
     auto log = files.appendText("wayplan.log");
     if (c.added) log->writeLine(c.added);
     log->close();
@@ -233,7 +237,7 @@ TEST(PosixFiles, FilesAreReadToTheSizeTheyHadWhenOpened) {
   TempDir dir;
   dir.write("grows.bin", "0123");
   dir.write("grows.txt", "one\r\n");
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   auto bytes = files.openBytes("grows.bin");
   auto text = files.openText("grows.txt");
   dir.write("grows.bin", "0123456789");

@@ -719,7 +719,7 @@ TEST(SurfaceRegistration, RefusedFontEndsTheProgramWithExitCodeOne) {
   }
   {
     ModelSurface::FontRefusal refusal;
-    testing::ScriptRun run("");
+    testing::ScriptRun run(dir, "");
     EXPECT_EQ(run.run().exitCode, 1);
   }
   Screen screen;

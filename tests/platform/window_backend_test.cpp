@@ -621,6 +621,42 @@ TEST(WindowSound, BellIsABeepWhenAnAudioDeviceOpens) {
 
 // A stale DISPLAY or none: SDL would fall back to its offscreen driver, an invisible window
 // that waits for keys forever. Only a driver the environment names may be one of SDL's own.
+// A console font that cannot be read is the refusal of the program's font: the run stops at
+// the registration with exit code 1, naming the file on the screen and in its note for stderr,
+// and the font the window drew with before is kept.
+TEST(WindowFontFile, UnreadableIsTheProgramsFontRefusal) {
+  TempDir dir;
+  std::filesystem::create_directory("fonts");
+  std::ofstream("fonts/bad.psf") << "not a font\n";
+  const VgaFont before = vgaFont;
+  // file | the refusal's words after the label
+  const std::pair<const char*, const char*> cases[] = {
+      {"fonts/absent.psf.gz",
+       "Font file not found: fonts/absent.psf.gz (No such file or directory)"},
+      {"fonts/bad.psf", "Invalid font file: fonts/bad.psf (not a PSF font)"},
+  };
+  for (const auto& [file, refusal] : cases) {
+    SCOPED_TRACE(file);
+    WindowOptions options;
+    options.script = parseScript("line xkal\n");
+    options.fontPath = file;
+    std::unique_ptr<WindowBackend> backend = openWindow("dummy", options);
+    ASSERT_TRUE(backend) << SDL_GetError();
+    EXPECT_EQ(backend->textFontProblem(), refusal);
+    PosixFiles files;
+    FixedClock clock(options.script->clock);
+    testing::RecordingPrinter printer;
+    Session session(*backend, files, clock, printer);
+    const RunResult result = runProgram(session.platform());
+    const std::string stop = std::string("Small: ") + refusal;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.note.find(refusal), std::string::npos) << "for stderr: " << result.note;
+    EXPECT_EQ(testing::screenRows(session.machine())[5].substr(0, stop.size()), stop);
+    EXPECT_EQ(session.machine().mouse.calls, 0u) << "the stop comes before the mouse reset";
+    EXPECT_EQ(vgaFont, before);
+  }
+}
+
 // Each case opens in a child process: its environment is its own, and what the system's
 // libraries keep after a failed start (D-Bus, EGL) is never freed, which the leak check of the
 // sanitizer build would report.
@@ -790,49 +826,52 @@ struct Dumped {
   Raster shot;
 };
 
-std::vector<Dumped> runInWindow(const std::string& script) {
-  std::filesystem::create_directory("window");
+// `endCode`: the exit code the script's run ends with, when it is not the break of a script that
+// runs out.
+std::vector<Dumped> runInWindow(const TempDir& dir, const std::string& script,
+                                int endCode = exitNormal) {
+  std::filesystem::create_directory(dir.path() / "window");
   const Script parsed = parseScript(script);
   std::vector<Dumped> dumps;
   WindowOptions options;
   options.script = parsed;
-  options.dumpDirectory = "window";
+  options.dumpDirectory = (dir.path() / "window").string();
   options.onDump = [&](const std::string& name, const Machine& machine, const Raster& shot) {
     dumps.push_back({name, machine, shot});
   };
   std::unique_ptr<WindowBackend> backend = openWindow("x11", std::move(options));
   EXPECT_TRUE(backend) << SDL_GetError();
   if (!backend) return dumps;
-  PosixFiles files;
+  PosixFiles files(dir.path().string());
   FixedClock clock(parsed.clock);
   testing::RecordingPrinter printer;
   Session session(*backend, files, clock, printer,
                   parsed.memory.value_or(RecordStore::classicBudget));
   const RunResult result = runProgram(session.platform());
   backend->finish(session.machine());
-  EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 255) << result.note;
+  EXPECT_TRUE(result.exitCode == endCode || result.exitCode == exitBreak) << result.note;
   return dumps;
 }
 
 // Returns how many dumps showed the pointer.
-int expectWindowShowsTheModel(const std::string& script, std::size_t dumpCount) {
-  ScriptRun scripted(script);
+int expectWindowShowsTheModel(const TempDir& dir, const std::string& script,
+                              std::size_t dumpCount) {
+  ScriptRun scripted(dir, script);
   const int scriptedExit = scripted.run().exitCode;
-  const std::vector<Dumped> dumps = runInWindow(script);
+  const std::vector<Dumped> dumps = runInWindow(dir, script);
   EXPECT_EQ(dumps.size(), dumpCount);
   int pointers = 0;
   const char* copyTo = std::getenv("WAYPLAN_WINDOW_SCREENSHOTS");
   for (const Dumped& d : dumps) {
     SCOPED_TRACE(d.name);
-    std::ifstream text(d.name + ".txt", std::ios::binary);
-    const std::string modelDump((std::istreambuf_iterator<char>(text)), {});
+    const std::string modelDump = dir.read(d.name + ".txt");
     EXPECT_EQ(textDump(d.machine.text), modelDump) << "both runs reach the same text screen";
     Raster fromFile;
-    EXPECT_TRUE(readPng("window/" + d.name + ".png", fromFile));
+    EXPECT_TRUE(readPng((dir.path() / "window" / (d.name + ".png")).string(), fromFile));
     EXPECT_EQ(fromFile.pixels, d.shot.pixels);
     if (d.machine.graphics) {
       Raster modelPicture;
-      if (!readPng(d.name + ".png", modelPicture)) {
+      if (!readPng((dir.path() / (d.name + ".png")).string(), modelPicture)) {
         ADD_FAILURE() << "no dump " << d.name << ".png from the scripted run";
         continue;
       }
@@ -861,7 +900,7 @@ int expectWindowShowsTheModel(const std::string& script, std::size_t dumpCount) 
       EXPECT_EQ(testing::pixelDifference(textPicture(d.machine.text), d.shot), "");
     }
     if (copyTo != nullptr && (d.name == "text" || d.name == "map"))  // the README's pictures
-      std::filesystem::copy_file("window/" + d.name + ".png",
+      std::filesystem::copy_file(dir.path() / "window" / (d.name + ".png"),
                                  std::filesystem::path(copyTo) / ("window-" + d.name + ".png"),
                                  std::filesystem::copy_options::overwrite_existing);
   }
@@ -871,9 +910,9 @@ int expectWindowShowsTheModel(const std::string& script, std::size_t dumpCount) 
 
 TEST_F(WindowDisplay, WholeProgramStopScreenMatchesTheModel) {
   TempDir dir;  // no wayplan.cfg: the missing-file stop, dumped after the program ended
-  ScriptRun scripted("dump stop\n");
-  EXPECT_EQ(scripted.run().exitCode, 0);
-  const std::vector<Dumped> dumps = runInWindow("dump stop\n");
+  ScriptRun scripted(dir, "dump stop\n");
+  EXPECT_EQ(scripted.run().exitCode, exitMissingFile);
+  const std::vector<Dumped> dumps = runInWindow(dir, "dump stop\n", exitMissingFile);
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_EQ(textDump(dumps[0].machine.text), dir.read("stop.txt"));
   EXPECT_EQ(testing::pixelDifference(textPicture(dumps[0].machine.text), dumps[0].shot), "");
@@ -884,7 +923,8 @@ TEST_F(WindowDisplay, WholeProgramStopScreenMatchesTheModel) {
 TEST_F(WindowDisplay, WholeProgramSelectionScreenAndMapsMatchTheModel) {
   TempDir dir;
   dir.copyFrom(testing::sourceDir() / "examples" / "demo");
-  EXPECT_EQ(expectWindowShowsTheModel("line xkal\ndump text\nline xmor\ndump map\nkey n\n"
+  EXPECT_EQ(expectWindowShowsTheModel(dir,
+                                      "line xkal\ndump text\nline xmor\ndump map\nkey n\n"
                                       "key <Right>\nkey <Up>\ndump design\nkey <Break>\n",
                                       3),
             0);
@@ -896,6 +936,7 @@ TEST_F(WindowDisplay, WholeProgramMapWithThePointerMatchesTheModel) {
   dir.write("airports.txt",
             "AAA  Alpha Field - 1000 2000 100\r\nBBB  Bravo Field - 1400 2100 200\r\n");
   EXPECT_EQ(expectWindowShowsTheModel(
+                dir,
                 "mouse present\nline aaa\nline bbb\nkey n\ndump start\nmove 291 34\npress left\n"
                 "release\ndump picked\npress both\nkey <Break>\n",
                 2),

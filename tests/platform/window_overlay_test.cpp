@@ -51,7 +51,7 @@ TEST(WindowOverlay, CurrentMarkHighlightRingsItsDotAndLabelAndNothingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TempDir dir;
-    ScriptRun run("");
+    ScriptRun run(dir, "");
     Surface& surface = run.platform().surface;
     surface.enterGraphics();
     surface.setBackgroundColor(7);
@@ -129,7 +129,7 @@ TEST(WindowOverlay, IdEntryStandsInThePanelClearOfItsTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.screen) + " " + c.typed);
     testing::TempDir dir;
-    ScriptRun run(std::string("screen ") + c.screen + "\n");
+    ScriptRun run(dir, std::string("screen ") + c.screen + "\n");
     Platform& platform = run.platform();
     platform.surface.enterGraphics();
     ProgramValues values;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "data/scenery_bytes.h"
 #include "host/posix_files.h"
@@ -48,12 +49,12 @@ std::string session(bool keepListing = true) {
   return script;
 }
 
-// The run happens in work/ inside the temporary directory, so that a write beside the current
-// directory would show up as a second entry there.
+// The run happens in work/ inside the temporary directory, so that a write beside its working
+// folder would show up as a second entry there.
 struct Stage {
   TempDir top;
   fs::path work = top.path() / "work";
-  PosixFiles disk;
+  PosixFiles disk{work.string()};
   FaultyFiles files{disk};
 
   Stage() {
@@ -63,7 +64,6 @@ struct Stage {
     fs::remove(work / "README.md");
     writeFile(work / "wayplan.log", oldLog);
     writeFile(work / "wayplan.lst", oldListing);
-    fs::current_path(work);
   }
   void write(const std::string& name, std::string_view content) const {
     writeFile(work / name, content);
@@ -86,8 +86,8 @@ struct FaultCase {
   const char* name;
   std::function<void(Stage&)> arrange;
   int exitCode;
-  const char* shows;  // on the last screen, or in the run-time report when the exit code is an
-                      // error number
+  const char* shows;  // on the last screen, or the start of the line on standard error when it
+                      // starts with "wayplan: "
   LogAfter log;
   bool keepListing = true;
 };
@@ -139,16 +139,16 @@ const FaultCase faultCases[] = {
      [](Stage& s) {
        s.configure("scenery.bgl\r\nsecond.bgl\r\n\r\nairports.txt\r\n");
        s.write("second.bgl", "");
-       s.files.beforeRead = [](const std::string& name, int) {
-         if (name == "scenery.bgl") fs::remove("second.bgl");
+       s.files.beforeRead = [work = s.work](const std::string& name, int) {
+         if (name == "scenery.bgl") fs::remove(work / "second.bgl");
        };
      },
-     0, fileNotFound, LogAfter::unchanged},
+     exitMissingFile, fileNotFound, LogAfter::unchanged},
     {"SceneryDeletedWhileRead",
      [](Stage& s) {
        s.write("scenery.bgl", largeScenery(3'000'000));
-       s.files.beforeRead = [](const std::string& name, int reads) {
-         if (name == "scenery.bgl" && reads == 1) fs::remove("scenery.bgl");
+       s.files.beforeRead = [work = s.work](const std::string& name, int reads) {
+         if (name == "scenery.bgl" && reads == 1) fs::remove(work / "scenery.bgl");
        };
      },
      0, "", LogAfter::grown},
@@ -157,19 +157,19 @@ const FaultCase faultCases[] = {
        fs::remove(s.work / "scenery.bgl");
        fs::create_directory(s.work / "scenery.bgl");
      },
-     0, fileNotFound, LogAfter::unchanged},
+     exitMissingFile, fileNotFound, LogAfter::unchanged},
     {"AirportListIsADirectory",
      [](Stage& s) {
        fs::remove(s.work / "airports.txt");
        fs::create_directory(s.work / "airports.txt");
      },
-     0, fileNotFound, LogAfter::unchanged},
+     exitMissingFile, fileNotFound, LogAfter::unchanged},
     {"ConfigurationIsADirectory",
      [](Stage& s) {
        fs::remove(s.work / "wayplan.cfg");
        fs::create_directory(s.work / "wayplan.cfg");
      },
-     0, "** Make sure that the file <wayplan.cfg> is in the current directory! **",
+     exitMissingFile, "** Make sure that the file <wayplan.cfg> is in the current directory! **",
      LogAfter::unchanged},
     {"LogIsADirectory",
      [](Stage& s) {
@@ -182,19 +182,19 @@ const FaultCase faultCases[] = {
        fs::remove(s.work / "scenery.bgl");
        ASSERT_EQ(::mkfifo((s.work / "scenery.bgl").c_str(), 0644), 0);
      },
-     0, fileNotFound, LogAfter::unchanged},
+     exitMissingFile, fileNotFound, LogAfter::unchanged},
     {"SceneryIsADeviceThatNeverEnds",
      [](Stage& s) {
        needDevice("/dev/zero");
        s.configure("/dev/zero\r\n\r\nairports.txt\r\n");
      },
-     0, fileNotFound, LogAfter::unchanged},
+     exitMissingFile, fileNotFound, LogAfter::unchanged},
     {"AirportListIsADeviceWithoutLineEnds",
      [](Stage& s) {
        needDevice("/dev/zero");
        s.configure("scenery.bgl\r\n\r\n/dev/zero\r\n");
      },
-     0, fileNotFound, LogAfter::unchanged},
+     exitMissingFile, fileNotFound, LogAfter::unchanged},
     {"ListingIsADirectory",
      [](Stage& s) {
        fs::remove(s.work / "wayplan.lst");
@@ -255,9 +255,10 @@ const FaultCase faultCases[] = {
      },
      0, "", LogAfter::grown},
     {"MalformedVeryLongAirportLine",
-     [](Stage& s) { s.write("airports.txt", std::string(1'000'000, 'K') + "\r\n"); }, 0,
-     "*** Format Error found in file airports.txt ! ***", LogAfter::unchanged},
-    {"EmptyConfiguration", [](Stage& s) { s.configure(""); }, 0, fileNotFound, LogAfter::unchanged},
+     [](Stage& s) { s.write("airports.txt", std::string(1'000'000, 'K') + "\r\n"); },
+     exitFormatError, "*** Format Error found in file airports.txt ! ***", LogAfter::unchanged},
+    {"EmptyConfiguration", [](Stage& s) { s.configure(""); }, exitMissingFile, fileNotFound,
+     LogAfter::unchanged},
     {"HugeConfiguration",
      [](Stage& s) {
        // Ten names are kept; the 200 000 after them name nothing and are never opened.
@@ -279,11 +280,11 @@ TEST_P(FileFault, EndsWithItsMessageAndKeepsTheLog) {
   } catch (const Unavailable& missing) {
     GTEST_SKIP() << missing.what;
   }
-  ScriptRun run(session(c.keepListing), &stage.files);
+  ScriptRun run(stage.work, session(c.keepListing), &stage.files);
   const RunResult result = run.run();
 
   EXPECT_EQ(result.exitCode, c.exitCode) << result.note;
-  if (c.exitCode != 0) {
+  if (std::string_view(c.shows).starts_with("wayplan: ")) {
     EXPECT_EQ(result.note.rfind(c.shows, 0), 0u) << result.note;
   } else {
     EXPECT_NE(screenText(run).find(c.shows), std::string::npos) << screenText(run);
@@ -321,10 +322,10 @@ std::string listingOf(const std::string& scenery, bool shrinkDuringTheScan, std:
   Stage stage;
   stage.write("scenery.bgl", scenery);
   if (shrinkDuringTheScan)
-    stage.files.beforeRead = [to](const std::string& name, int reads) {
-      if (name == "scenery.bgl" && reads == 1) fs::resize_file("scenery.bgl", to);
+    stage.files.beforeRead = [to, work = stage.work](const std::string& name, int reads) {
+      if (name == "scenery.bgl" && reads == 1) fs::resize_file(work / "scenery.bgl", to);
     };
-  ScriptRun run(session(), &stage.files);
+  ScriptRun run(stage.work, session(), &stage.files);
   if (run.run().exitCode != 0) return "";
   return readFile(stage.work / "wayplan.lst");
 }

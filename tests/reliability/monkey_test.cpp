@@ -3,7 +3,8 @@
 // and nothing but the listing and the log may be written. Sessions come from fixed seeds:
 // WAYPLAN_MONKEY_SESSIONS=N runs N of them (CI runs a few), WAYPLAN_MONKEY_SEED=S starts from
 // another seed, WAYPLAN_MONKEY_TRACE=1 prints each seed before its session. A failure prints the
-// session's script, to be run again with wayplan-replay in a copy of examples/demo.
+// session's script, to be run again with wayplan-replay in a copy of examples/demo. Twenty
+// sessions or more must also go deep: some reach the listing and some the closing screen.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -37,6 +38,9 @@ constexpr unsigned defaultSessions = 60;
 constexpr unsigned defaultSeed = 1;
 constexpr auto hangLimit = std::chrono::seconds(60);
 constexpr std::size_t maxLog = 1 << 20;
+// From this many sessions on, some must get through the maps to the listing and on to the
+// closing screen: sessions that all end early would test the first screens only.
+constexpr unsigned sessionsThatGoDeep = 20;
 
 unsigned fromEnvironment(const char* name, unsigned fallback) {
   const char* value = std::getenv(name);
@@ -232,9 +236,14 @@ class MonkeyScript {
 bool documented(const RunResult& result) {
   switch (result.exitCode) {
     case exitNormal:
-    case exitGraphicsError:
     case exitBreak:
       return true;
+    case exitGraphicsError:
+    case exitMissingFile:
+    case exitFormatError:
+    case exitNoRoute:
+    case exitNoMemory:
+      return result.note.starts_with("wayplan: ");
     default:
       return result.exitCode > 0 && result.exitCode < 255 &&
              result.note.rfind(runtimeReport(result.exitCode, ""), 0) == 0;
@@ -313,9 +322,9 @@ TEST(Monkey, RandomSessionsOnTheDemoWorldEndAsDocumented) {
     if (trace) std::fprintf(stderr, "monkey: seed %u\n", seed);
     watchdog.starting(seed);
 
-    PosixFiles disk;
+    PosixFiles disk(dir.path().string());
     testing::FaultyFiles files(disk);
-    ScriptRun run(script, &files);
+    ScriptRun run(dir, script, &files);
     const RunResult result = run.run();
     ++exitCodes[result.exitCode];
     const std::string before = log;
@@ -351,6 +360,10 @@ TEST(Monkey, RandomSessionsOnTheDemoWorldEndAsDocumented) {
       "monkey: %u sessions from seed %u; exit codes%s; %u reached the listing, %u the "
       "closing screen; %zu bytes appended to wayplan.log\n",
       sessions, firstSeed, codes.c_str(), listed, closed, logBytes);
+  if (sessions >= sessionsThatGoDeep) {
+    EXPECT_GT(listed, 0u) << "no session reached the listing";
+    EXPECT_GT(closed, 0u) << "no session reached the closing screen";
+  }
 }
 
 }  // namespace

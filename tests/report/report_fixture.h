@@ -65,7 +65,7 @@ inline IlsStation ils(const char* ident, double frequency, double direction, dou
 }
 
 // Aldmoor to Becksund direct: two airports, one leg.
-inline std::vector<RoutePoint> directRoute() {
+inline std::vector<RoutePoint> aldmoorToBecksund() {
   return {{"V23", "XALD ", 0.0, 168, 348, 119, 0, 17045, 21632, 429},
           {"", "XBEC ", 0.0, 0, 0, 0, 0, 16195, 21533, 30}};
 }

@@ -41,9 +41,9 @@ std::vector<std::string> identsOf(const WaypointList& route) {
 }
 
 // Runs askAirways over `script` and checks that it read exactly the keys of the script.
-void runAskAirways(const std::string& script, WaypointList& route, ScriptRun*& runOut,
-                   std::unique_ptr<ScriptRun>& holder) {
-  holder = std::make_unique<ScriptRun>(script);
+void runAskAirways(const TempDir& dir, const std::string& script, WaypointList& route,
+                   ScriptRun*& runOut, std::unique_ptr<ScriptRun>& holder) {
+  holder = std::make_unique<ScriptRun>(dir, script);
   runOut = holder.get();
   showTitleBox(holder->platform().console);
   askAirways(holder->platform(), route);
@@ -124,7 +124,7 @@ TEST_P(RepeatedPoints, LeaveTheFirstOfEachRun) {
   WaypointList route = makeRoute(store, c.route);
   std::unique_ptr<ScriptRun> holder;
   ScriptRun* run = nullptr;
-  runAskAirways(enters(c.expected.size() - 1), route, run, holder);
+  runAskAirways(dir, enters(c.expected.size() - 1), route, run, holder);
   EXPECT_EQ(identsOf(route), c.expected);
 }
 
@@ -165,7 +165,7 @@ TEST(RepeatedPoints, KeepTheFirstRecordOfTheRun) {
   const Waypoint* firstA = &*std::next(route.begin());
   std::unique_ptr<ScriptRun> holder;
   ScriptRun* run = nullptr;
-  runAskAirways(enters(2), route, run, holder);
+  runAskAirways(dir, enters(2), route, run, holder);
   EXPECT_EQ(&*std::next(route.begin()), firstA);
 }
 
@@ -190,7 +190,7 @@ TEST_P(OutAndBack, KeepsTheChosenStation) {
   script += enters(c.expected.size() - 1);
   std::unique_ptr<ScriptRun> holder;
   ScriptRun* run = nullptr;
-  runAskAirways(script, route, run, holder);
+  runAskAirways(dir, script, route, run, holder);
   EXPECT_EQ(identsOf(route), c.expected);
 }
 
@@ -239,7 +239,7 @@ TEST(OutAndBack, QuestionAndAnswerAreErased) {
   WaypointList route = makeRoute(store, {{"DEP  ", 0}, {"AAA  "}, {"BBB  "}, {"AAA  "}});
   std::unique_ptr<ScriptRun> holder;
   ScriptRun* run = nullptr;
-  runAskAirways("type bbb\ndump asked\nkey <Enter>\n" + enters(2), route, run, holder);
+  runAskAirways(dir, "type bbb\ndump asked\nkey <Enter>\n" + enters(2), route, run, holder);
   const std::string asked = dir.read("asked.txt");
   std::vector<std::string> rows;
   for (std::size_t pos = 0, end; (end = asked.find('\n', pos)) != std::string::npos; pos = end + 1)
@@ -263,7 +263,7 @@ TEST(AirwayIds, AreUpperCasedAndCutAtSix) {
   for (const auto& [typed, stored] : answers) script += "line " + typed + "\n";
   std::unique_ptr<ScriptRun> holder;
   ScriptRun* run = nullptr;
-  runAskAirways(script, route, run, holder);
+  runAskAirways(dir, script, route, run, holder);
   auto point = route.begin();
   for (const auto& [typed, stored] : answers) {
     EXPECT_EQ(point->airway.str(), stored) << "typed '" << typed << "'";
@@ -278,8 +278,8 @@ TEST(AirwayIds, PromptsOverwriteEachOtherAndTheScreenIsLeftClean) {
   WaypointList route = makeRoute(store, {{"XALD ", 0}, {"ADM  "}, {"XBEC ", 0}});
   std::unique_ptr<ScriptRun> holder;
   ScriptRun* run = nullptr;
-  runAskAirways("type v23\ndump first\nkey <Enter>\ntype j1\ndump second\nkey <Enter>\n", route,
-                run, holder);
+  runAskAirways(dir, "type v23\ndump first\nkey <Enter>\ntype j1\ndump second\nkey <Enter>\n",
+                route, run, holder);
   const std::string first = dir.read("first.txt");
   const std::string second = dir.read("second.txt");
   const auto row = [](const std::string& dump, int n) {
@@ -310,7 +310,7 @@ TEST(AirwayIds, BreakLeavesTheProgram) {
   TempDir dir;
   RecordStore store;
   WaypointList route = makeRoute(store, {{"XALD ", 0}, {"XBEC ", 0}});
-  ScriptRun run("type v2\nkey <Break>\n");
+  ScriptRun run(dir, "type v2\nkey <Break>\n");
   try {
     askAirways(run.platform(), route);
     FAIL() << "Ctrl-Break did not end the program";

@@ -52,7 +52,7 @@ std::vector<RoutePoint> longRoute() {
 constexpr std::int32_t longRouteTotal = 729;
 
 // Covehaven's runways: one station without a direction in the scenery.
-std::vector<IlsStation> sfoStations() {
+std::vector<IlsStation> covehavenStations() {
   return {testing::ils("ICOV ", 109.55, 281.0, 3.0, 'Y', 12662, 21118),
           testing::ils("IGWQ ", 111.7, 9999.0, -2.5, 'N', 12655, 21105),
           testing::ils("ISIA ", 109.3, 190.25, 2.85, 'Y', 12671, 21109)};
@@ -66,7 +66,7 @@ struct Listing {
 Listing runListing(const TempDir& dir, const std::string& script,
                    const std::vector<RoutePoint>& points, const std::vector<IlsStation>& stations,
                    std::int32_t total) {
-  ScriptRun run(script);
+  ScriptRun run(dir, script);
   const WaypointList route = testing::makeRoute(run.platform().store, points);
   const IlsList ils = testing::makeIls(run.platform().store, stations);
   writeRouteListing(run.platform(), ils, route, total);
@@ -77,7 +77,7 @@ Listing runListing(const TempDir& dir, const std::string& script,
 TEST(RouteListing, LongRouteWithMarkedIlsStation) {
   TempDir dir;
   const Listing out = runListing(dir, "dump table\nkey a\nkey <Enter>\ndump end\nkey <Space>\n",
-                                 longRoute(), sfoStations(), longRouteTotal);
+                                 longRoute(), covehavenStations(), longRouteTotal);
   EXPECT_TRUE(matchesGolden("tests/golden/report/long_route.lst", out.lst));
   EXPECT_EQ(out.log, out.lst) << "a fresh log holds the same report";
   EXPECT_TRUE(
@@ -87,8 +87,8 @@ TEST(RouteListing, LongRouteWithMarkedIlsStation) {
 
 TEST(RouteListing, ShortRouteWithoutIlsStations) {
   TempDir dir;
-  const Listing out =
-      runListing(dir, "clock 2009-12-31 23:59\nkey x\nkey y\n", testing::directRoute(), {}, 119);
+  const Listing out = runListing(dir, "clock 2009-12-31 23:59\nkey x\nkey y\n",
+                                 testing::aldmoorToBecksund(), {}, 119);
   EXPECT_TRUE(matchesGolden("tests/golden/report/direct_route_no_ils.lst", out.lst));
   EXPECT_EQ(out.log, out.lst);
 }
@@ -125,7 +125,7 @@ TEST(RouteListing, CellsFollowTheColumnRules) {
 
 TEST(RouteListing, FootnoteOnceHoweverManyStationsAreMarked) {
   TempDir dir;
-  const Listing out = runListing(dir, "key a\nkey b\n", testing::directRoute(),
+  const Listing out = runListing(dir, "key a\nkey b\n", testing::aldmoorToBecksund(),
                                  {testing::ils("IBEC ", 111.3, 9999.0, 3.0, 'Y', 16190, 21530),
                                   testing::ils("IPO  ", 109.9, 1000.0, -3.04, 'N', 16196, 21540),
                                   testing::ils("IPQ  ", 110.1, 999.9, 2.5, 'N', 16196, 21540)},
@@ -175,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListingPauses,
 
 TEST(RouteListing, SpecialKeyAtAPauseIsOneKeyRead) {
   TempDir dir;
-  ScriptRun run("key <PgDn>\nkey b\n");
-  const WaypointList route = testing::makeRoute(run.platform().store, testing::directRoute());
+  ScriptRun run(dir, "key <PgDn>\nkey b\n");
+  const WaypointList route = testing::makeRoute(run.platform().store, testing::aldmoorToBecksund());
   const IlsList ils = testing::makeIls(run.platform().store, {});
   writeRouteListing(run.platform(), ils, route, 119);
   EXPECT_EQ(run.backend().eventsLeft(), 1u) << "the second pause took the scan code";
@@ -186,9 +186,9 @@ TEST(RouteListing, SpecialKeyAtAPauseIsOneKeyRead) {
 TEST(RouteListing, BreakAtAPauseKeepsWhatWasWritten) {
   TempDir dir;
   {
-    ScriptRun run("key <Break>\n");
+    ScriptRun run(dir, "key <Break>\n");
     const WaypointList route = testing::makeRoute(run.platform().store, longRoute());
-    const IlsList ils = testing::makeIls(run.platform().store, sfoStations());
+    const IlsList ils = testing::makeIls(run.platform().store, covehavenStations());
     try {
       writeRouteListing(run.platform(), ils, route, longRouteTotal);
       FAIL() << "Ctrl-Break did not end the program";
@@ -206,9 +206,9 @@ TEST(RouteListing, LogGrowsRunAfterRunWhileTheListingIsReplaced) {
   TempDir dir;
   const std::string earlier = "report of an older run without a line end";
   dir.write("wayplan.log", earlier);
-  const Listing first = runListing(dir, "key a\nkey b\n", testing::directRoute(), {}, 119);
+  const Listing first = runListing(dir, "key a\nkey b\n", testing::aldmoorToBecksund(), {}, 119);
   const Listing second = runListing(dir, "clock 2001-03-08 17:45\nkey a\nkey b\nkey c\n",
-                                    longRoute(), sfoStations(), longRouteTotal);
+                                    longRoute(), covehavenStations(), longRouteTotal);
   // A log that does not end with a line end holds a cut record: the next one starts on a line
   // of its own instead of being glued to it.
   EXPECT_TRUE(
@@ -233,12 +233,12 @@ TEST_P(ListingFileFault, EndsWithTheFaultAndKeepsTheLog) {
   const std::string oldListing = "the listing a user saved\r\n";
   dir.write("wayplan.log", oldLog);
   dir.write("wayplan.lst", oldListing);
-  PosixFiles disk;
+  PosixFiles disk(dir.path().string());
   testing::FullDiskFiles full(disk, c.room);
   testing::ReadOnlyFiles readOnly(disk, "wayplan.log");
-  ScriptRun run("key a\nkey b\nkey c\n", c.fullDisk ? static_cast<Files*>(&full) : &readOnly);
+  ScriptRun run(dir, "key a\nkey b\nkey c\n", c.fullDisk ? static_cast<Files*>(&full) : &readOnly);
   const WaypointList route = testing::makeRoute(run.platform().store, longRoute());
-  const IlsList ils = testing::makeIls(run.platform().store, sfoStations());
+  const IlsList ils = testing::makeIls(run.platform().store, covehavenStations());
   try {
     writeRouteListing(run.platform(), ils, route, longRouteTotal);
     FAIL() << "the listing was reported as written";
@@ -269,8 +269,8 @@ TEST(RouteListing, ReadOnlyLogFileOnDisk) {
   ::chmod((dir.path() / "wayplan.log").c_str(), 0444);
   if (::access((dir.path() / "wayplan.log").c_str(), W_OK) == 0)
     GTEST_SKIP() << "this user may write read-only files";
-  ScriptRun run("key a\nkey b\n");
-  const WaypointList route = testing::makeRoute(run.platform().store, testing::directRoute());
+  ScriptRun run(dir, "key a\nkey b\n");
+  const WaypointList route = testing::makeRoute(run.platform().store, testing::aldmoorToBecksund());
   const IlsList ils = testing::makeIls(run.platform().store, {});
   try {
     writeRouteListing(run.platform(), ils, route, 119);
@@ -316,13 +316,13 @@ TEST_P(DemoRunFileFault, EndsWithTheRunTimeReport) {
   const std::string oldListing = "the listing a user saved\r\n";
   dir.write("wayplan.log", oldLog);
   dir.write("wayplan.lst", oldListing);
-  PosixFiles disk;
+  PosixFiles disk(dir.path().string());
   testing::FaultyFiles files(disk);
   if (c.readOnlyLog)
     files.failWrite("wayplan.log", EACCES);
   else
     files.limitDisk(c.room);
-  ScriptRun run(demoScript(), &files);
+  ScriptRun run(dir, demoScript(), &files);
   const RunResult result = run.run();
   EXPECT_EQ(result.exitCode, c.code);
   EXPECT_EQ(result.note.rfind("wayplan: run-time error " + std::to_string(c.code) + ": ", 0), 0u)

@@ -83,7 +83,7 @@ class DepartureKeys : public ::testing::TestWithParam<Keys> {};
 
 TEST_P(DepartureKeys, SelectTheExpectedAirport) {
   TempDir dir;
-  ScriptRun run(GetParam().script + "\nkey <Enter>\n");
+  ScriptRun run(dir, GetParam().script + "\nkey <Enter>\n");
   const WaypointList airports = numberedAirports(run.platform().store, 25);
   const Selected selected = select(run, airports);
   ASSERT_EQ(selected.exitCode, -1);
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Selection, DepartureKeys, ::testing::ValuesIn(departure
 
 TEST(SelectionScreen, LayoutAndColoursAfterBothAnswers) {
   TempDir dir;
-  ScriptRun run("key <Right>\nkey <Enter>\nline a03\n");
+  ScriptRun run(dir, "key <Right>\nkey <Enter>\nline a03\n");
   const WaypointList airports = numberedAirports(run.platform().store, 25);
   ASSERT_EQ(select(run, airports).exitCode, -1);
   const TextScreen& t = run.machine().text;
@@ -152,7 +152,7 @@ TEST(SelectionScreen, LayoutAndColoursAfterBothAnswers) {
 
 TEST(SelectionScreen, InstructionsStandWhileAsking) {
   TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   const WaypointList airports = numberedAirports(run.platform().store, 3);
   EXPECT_EQ(select(run, airports).exitCode, exitBreak);  // the script ends at the first key
   EXPECT_EQ(cells(run, 10, 13, 64),
@@ -166,7 +166,7 @@ TEST(SelectionScreen, InstructionsStandWhileAsking) {
 
 TEST(SelectionScreen, UnknownIdWarnsAndAsksAgainFromTheFirstAirport) {
   TempDir dir;
-  ScriptRun run("key <Right>\nline zz\n");
+  ScriptRun run(dir, "key <Right>\nline zz\n");
   const WaypointList airports = numberedAirports(run.platform().store, 25);
   EXPECT_EQ(select(run, airports).exitCode, exitBreak);  // waiting at the repeated question
   const TextScreen& t = run.machine().text;
@@ -181,7 +181,7 @@ TEST(SelectionScreen, UnknownIdWarnsAndAsksAgainFromTheFirstAirport) {
 
 TEST(SelectionScreen, RejectedDestinationKeepsTheDeparture) {
   TempDir dir;
-  ScriptRun run("line a05\nline A5\nline a06\n");
+  ScriptRun run(dir, "line a05\nline A5\nline a06\n");
   const WaypointList airports = numberedAirports(run.platform().store, 25);
   const Selected selected = select(run, airports);
   ASSERT_EQ(selected.records.size(), 2u);
@@ -193,7 +193,7 @@ TEST(SelectionScreen, RejectedDestinationKeepsTheDeparture) {
 
 TEST(SelectionScreen, FiveCharacterIdFillsTheFieldAndLongerEntriesStayInside) {
   TempDir dir;
-  ScriptRun run("line klax1\ntype ABCDEFG\n");
+  ScriptRun run(dir, "line klax1\ntype ABCDEFG\n");
   WaypointList airports = numberedAirports(run.platform().store, 2);
   Waypoint longId;
   longId.ident = "KLAX1";
@@ -208,7 +208,7 @@ TEST(SelectionScreen, FiveCharacterIdFillsTheFieldAndLongerEntriesStayInside) {
 
 TEST(SelectionScreen, CursorKeyAfterTypingNeverWritesOverTheFrame) {
   TempDir dir;
-  ScriptRun run("type ABCD\nkey <Right>\n");
+  ScriptRun run(dir, "type ABCD\nkey <Right>\n");
   const WaypointList airports = numberedAirports(run.platform().store, 3);
   EXPECT_EQ(select(run, airports).exitCode, exitBreak);
   EXPECT_EQ(cells(run, 51, 8, 5), "ABCDA");
@@ -218,7 +218,7 @@ TEST(SelectionScreen, CursorKeyAfterTypingNeverWritesOverTheFrame) {
 
 TEST(SelectionResult, CopiesEveryDepartureRecordAndTheLastDestination) {
   TempDir dir;
-  ScriptRun run("line egll\nline lfpg\n");
+  ScriptRun run(dir, "line egll\nline lfpg\n");
   WaypointList airports = makeRecordList<Waypoint>(run.platform().store);
   const auto add = [&](const char* id, std::int32_t north, std::int32_t height) {
     Waypoint w;
@@ -247,7 +247,7 @@ TEST(SelectionResult, CopiesEveryDepartureRecordAndTheLastDestination) {
 
 TEST(SelectionResult, SameAirportTwiceIsAcceptedHere) {
   TempDir dir;
-  ScriptRun run("key <Enter>\nkey <Enter>\n");
+  ScriptRun run(dir, "key <Enter>\nkey <Enter>\n");
   const WaypointList airports = numberedAirports(run.platform().store, 5);
   const Selected selected = select(run, airports);
   ASSERT_EQ(selected.records.size(), 2u);
@@ -257,7 +257,7 @@ TEST(SelectionResult, SameAirportTwiceIsAcceptedHere) {
 
 TEST(SelectionResult, ListsBeyond750AirportsAreSelectableToTheEnd) {
   TempDir dir;
-  ScriptRun run(repeat("key <C-Right>", 85) + "key <Enter>\nline a790\n");
+  ScriptRun run(dir, repeat("key <C-Right>", 85) + "key <Enter>\nline a790\n");
   const WaypointList airports = numberedAirports(run.platform().store, 800);
   const Selected selected = select(run, airports);
   ASSERT_EQ(selected.records.size(), 2u);
@@ -267,7 +267,7 @@ TEST(SelectionResult, ListsBeyond750AirportsAreSelectableToTheEnd) {
 
 TEST(SelectionResult, EmptyListRejectsEveryEntry) {
   TempDir dir;
-  ScriptRun run("key <C-Right>\nkey <Enter>\nline A01\n");
+  ScriptRun run(dir, "key <C-Right>\nkey <Enter>\nline A01\n");
   const WaypointList airports = makeRecordList<Waypoint>(run.platform().store);
   EXPECT_EQ(select(run, airports).exitCode, exitBreak);
   EXPECT_EQ(run.machine().text.bells, 4u);
@@ -281,9 +281,10 @@ TEST(SelectionRun, SameAirportTwiceEndsWithTheNoRouteStop) {
   dir.write("wayplan.cfg", "x\r\nairports.txt\r\n");
   dir.write("airports.txt",
             "AAA  Alpha Field - 1000 2000 100\r\nBBB  Bravo Field - 1400 2100 200\r\n");
-  ScriptRun run("line aaa\nline aaa\n");
+  ScriptRun run(dir, "line aaa\nline aaa\n");
   const RunResult result = run.run();
-  EXPECT_EQ(result.exitCode, exitNormal) << result.note;
+  EXPECT_EQ(result.exitCode, exitNoRoute);
+  EXPECT_EQ(result.note, "wayplan: no route possible: AAA and AAA lie on the same grid point");
   EXPECT_EQ(screenRow(run, 13).substr(9, 61),
             "*** No Route possible between Departure and Destination ! ***");
   EXPECT_EQ(run.machine().text.bells, 1u);

@@ -10,18 +10,16 @@ namespace wayplan::testing {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() : previous_(fs::current_path()) {
+TempDir::TempDir() {
   std::random_device random;
   // A folder of its own: one that exists (a parallel test's, a crashed run's) is not taken.
   do {
     path_ = fs::temp_directory_path() / ("wayplan-test-" + std::to_string(random()));
   } while (!fs::create_directory(path_));
-  fs::current_path(path_);
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  fs::current_path(previous_, ignored);
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(path_, ignored);
 }
@@ -46,8 +44,11 @@ void TempDir::copyFrom(const fs::path& folder) const {
   fs::copy(folder, path_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-ScriptRun::ScriptRun(std::string_view scriptText, Files* files, std::size_t storeBudget)
-    : backend_(parseScript(scriptText)), clock_(backend_.script().clock) {
+ScriptRun::ScriptRun(const fs::path& dir, std::string_view scriptText, Files* files,
+                     std::size_t storeBudget)
+    : backend_(parseScript(scriptText), dir.string()),
+      posixFiles_(dir.string()),
+      clock_(backend_.script().clock) {
   session_ = std::make_unique<Session>(backend_, files ? *files : posixFiles_, clock_, printer,
                                        backend_.script().memory.value_or(storeBudget));
 }

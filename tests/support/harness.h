@@ -13,7 +13,8 @@
 
 namespace wayplan::testing {
 
-// A fresh temporary directory that is the current directory while the object lives.
+// A fresh temporary directory, removed with everything in it when the object goes. The process's
+// working folder stays as it is: what works in the directory is given its path.
 class TempDir {
  public:
   TempDir();
@@ -22,6 +23,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  // The path of `name` in this directory.
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
   void write(const std::string& name, std::string_view content) const;
   std::string read(const std::string& name) const;
   bool exists(const std::string& name) const;
@@ -30,7 +33,6 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
-  std::filesystem::path previous_;
 };
 
 // Records what the program hands to the spooler.
@@ -44,12 +46,16 @@ class RecordingPrinter : public Printer {
   std::vector<std::string> printed;
 };
 
-// The whole program in-process over the scripted back end, in the current directory. The record
-// store has the old small budget unless the script's `memory` says otherwise.
+// The whole program in-process over the scripted back end, working in the folder `dir`: its files
+// and the script's dumps are there. The record store has the old small budget unless the script's
+// `memory` says otherwise.
 class ScriptRun {
  public:
-  explicit ScriptRun(std::string_view scriptText, Files* files = nullptr,
-                     std::size_t storeBudget = RecordStore::classicBudget);
+  ScriptRun(const std::filesystem::path& dir, std::string_view scriptText, Files* files = nullptr,
+            std::size_t storeBudget = RecordStore::classicBudget);
+  ScriptRun(const TempDir& dir, std::string_view scriptText, Files* files = nullptr,
+            std::size_t storeBudget = RecordStore::classicBudget)
+      : ScriptRun(dir.path(), scriptText, files, storeBudget) {}
   RunResult run();
 
   Machine& machine() { return session_->machine(); }

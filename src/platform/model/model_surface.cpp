@@ -189,6 +189,8 @@ int ModelSurface::registerDriver(std::string_view label) {
 
 int ModelSurface::registerFont(std::string_view label) {
   if (label != fontLabel) return resultUnknownFont;
+  textFontProblem_ = backend_.textFontProblem();
+  if (!textFontProblem_.empty()) return resultTextFontUnreadable;
   if (fontRefusals > 0 || strokedFontTable.glyphs.empty() || strokedFontTable.points.empty())
     return resultFontMissing;
   return resultOk;
@@ -204,6 +206,8 @@ std::string ModelSurface::errorText(int result) const {
       return "Font file not found";
     case resultUnknownFont:
       return "Font not built in";
+    case resultTextFontUnreadable:
+      return textFontProblem_;
     default:
       return "Graphics error " + std::to_string(result);
   }

@@ -56,8 +56,8 @@ bool onMainThread() {
   return static_cast<pid_t>(::syscall(SYS_gettid)) == processId;
 }
 
-// A process-directed signal may be taken by another thread (the scan reads ahead on one); the
-// main thread is the one whose blocked call must end.
+// A process-directed signal may be taken by another thread (one the window's library started,
+// say); the main thread is the one whose blocked call must end.
 void forwardToMainThread(int signal) {
   ::syscall(SYS_tgkill, processId, processId, signal);
 }

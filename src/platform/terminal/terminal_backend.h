@@ -34,6 +34,8 @@ struct TerminalOptions {
   // The locale encodes UTF-8; else lines go in the terminal's line-drawing set when it answers
   // the queries, in ASCII when it does not.
   bool utf8 = true;
+  // No colours (NO_COLOR): what the colours tell apart is told by reverse video and bold.
+  bool monochrome = false;
 };
 
 // The machine presented in a terminal: the text screen as character cells, the surface as

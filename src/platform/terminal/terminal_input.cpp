@@ -169,7 +169,17 @@ int TerminalBackend::markAtReport(const OverlayState& overlay, const MouseReport
 void TerminalBackend::pumpInput(int timeoutMs) {
   std::string bytes;
   const bool got = device_.waitInput(timeoutMs, bytes);
+  const int suspendKey = device_.suspendKey();
+  bool suspend = false;
+  if (suspendKey >= 0 && bytes.find(static_cast<char>(suspendKey)) != std::string::npos) {
+    std::erase(bytes, static_cast<char>(suspendKey));
+    suspend = true;
+  }
   if (!bytes.empty()) decoder_.feed(bytes);
+  if (suspend) {
+    TerminalDevice::suspend();
+    invalidate();  // the screen is redrawn whole when the job goes on
+  }
   if (!got && timeoutMs != 0 && decoder_.partial()) decoder_.endOfBurst();
   takeEvents();
 }

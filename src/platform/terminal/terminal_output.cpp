@@ -135,6 +135,9 @@ void TerminalBackend::drawFrame(const Machine& machine) {
   const bool small = tooSmall();
   if (machine.graphics != shownGraphics_ || small != shownTooSmall_)
     invalidate();  // a clean page for each mode
+  if (options_.monochrome)
+    encoder_.setMonochrome(machine.graphics && !small ? MonochromeRule::map()
+                                                      : MonochromeRule::textScreen());
   if ((!machine.graphics || small) && imageId_ != 0) {
     out_ += forTerminal(kittyDelete(imageId_), options_.multiplexer);
     imageId_ = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/terminfo.h"
 
 namespace wayplan {
 
@@ -82,6 +83,8 @@ EnvironmentChoices terminalChoicesFromEnvironment() {
   else if (termName.starts_with("screen"))
     choices.multiplexer = Multiplexer::screen;
   choices.linuxConsole = termName == "linux";
+  choices.unusable = missingCursorAddressing(term, terminfoFolders());
+  if (const char* noColor = std::getenv("NO_COLOR"); noColor && *noColor) choices.monochrome = true;
   if (const char* mouse = std::getenv("WAYPLAN_MOUSE"); mouse && *mouse) {
     const std::string value = mouse;
     if (value == "off")

@@ -29,6 +29,9 @@ struct EnvironmentChoices {
   MouseChoice mouse = MouseChoice::automatic;
   Multiplexer multiplexer = Multiplexer::none;  // from TMUX and TERM
   bool linuxConsole = false;                    // TERM=linux: no APC strings
+  bool monochrome = false;                      // NO_COLOR is set and not empty
+  // Why the terminal TERM names cannot show the program (no cursor addressing), or "".
+  std::string unusable;
   std::string error;
 };
 EnvironmentChoices terminalChoicesFromEnvironment();

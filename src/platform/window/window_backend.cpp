@@ -104,6 +104,10 @@ std::unique_ptr<WindowBackend> WindowBackend::open(WindowOptions options, std::s
 }
 
 WindowBackend::WindowBackend(WindowOptions options) : options_(std::move(options)) {
+  // A font that cannot be read leaves the window open: the program's start says so, as the
+  // refusal of its font, in the window and on stderr.
+  if (const std::optional<VgaFont> font = readVgaFont(options_.fontPath, fontProblem_))
+    useVgaFont(*font);
   if (options_.script)
     player_.emplace(*options_.script, [this](const std::string& name, const Machine& machine) {
       dump(name, machine);
