@@ -302,7 +302,7 @@ TEST(WindowOverlay, StripAndHintStandInThePanelClearOfItsTexts) {
     for (const bool mouse : {false, true}) {
       SCOPED_TRACE(std::string(screen) + (mouse ? " mouse" : " keys"));
       testing::TempDir dir;
-      ScriptRun run(std::string("screen ") + screen + "\n");
+      ScriptRun run(dir, std::string("screen ") + screen + "\n");
       Platform& platform = run.platform();
       platform.surface.enterGraphics();
       ProgramValues values;
@@ -359,7 +359,7 @@ TEST(WindowOverlay, StripAndHintStandInThePanelClearOfItsTexts) {
 // shown above the mark while the pointer is there.
 TEST(WindowOverlay, ALabelUnderThePointerIsShownAboveItsMark) {
   testing::TempDir dir;
-  ScriptRun run("");
+  ScriptRun run(dir, "");
   Surface& surface = run.platform().surface;
   surface.enterGraphics();
   surface.setBackgroundColor(7);

@@ -85,11 +85,12 @@ void TerminalBackend::applyMouse(Machine& machine) {
                    (!report.release && (releasedNow & bits) != 0)))
       break;
     mouseReports_.pop_front();
-    // A report from before the program moved the pointer (to the next map's start) must not
-    // take it back: only its buttons count.
-    if (staleReports_ > 0) {
-      --staleReports_;
-    } else {
+    // A release from before the program moved the pointer (a click's release held back for the
+    // next map, which put the pointer on its start) must not take the pointer back: only its
+    // buttons count.
+    const bool staleRelease = staleReports_ > 0 && change && report.release;
+    if (staleReports_ > 0) --staleReports_;
+    if (!staleRelease) {
       surfacePixel(raster, report, mouse.x, mouse.y);
       // A cell is coarser than the few pixels round a mark that pick it: a report in or beside
       // the cells of a mark the user sees stands on that mark.
