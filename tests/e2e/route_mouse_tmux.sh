@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The design maps with the mouse in a real terminal (tmux), where a click comes as a cell: at
-# 80 x 25 every labelled mark of the demo maps is picked by a click on its label (each shown
-# picked at once, and the listing holds them in the order clicked); the demo route split at N6M
-# planned by mouse only gives the listing the keys give, the route strip following the picks; a
-# press of both buttons made while the cross-hair had the map does not leave the next map; an
-# off-map highlight is named; and at 80 x 25, 120 x 40 and 200 x 60 the frame stays whole and the
-# scale bar shows when the cross-hair crosses it.
+# The design maps with the mouse in a real terminal (tmux), where a click comes as a cell: every
+# labelled mark of the demo maps is picked by a click on its label (each shown picked at once, and
+# the listing holds them in the order clicked), at 80 x 25 on every map, at 120 x 40 and 200 x 60
+# on the whole route's; the demo route split at N6M planned by mouse only gives the listing the
+# keys give, the route strip following the picks; a press of both buttons made while the
+# cross-hair had the map does not leave the next map; an off-map highlight is named; and at
+# 80 x 25, 120 x 40 and 200 x 60 the frame stays whole and the scale bar shows when the
+# cross-hair crosses it.
 set -uo pipefail
 
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
@@ -172,15 +173,16 @@ listed_route() {  # LISTING
        table && rules == 1 {print (substr($0, 1, 9) ~ /[^ ]/ ? $2 : $1)}' | tr '\n' ' '
 }
 
-case_name="every mark of the whole map at 80x25"
-if start_demo 80 25 none; then
+for size in 80x25 120x40 200x60; do
+  case_name="every mark of the whole map at $size"
+  start_demo "${size%x*}" "${size#*x}" none || continue
   wait_picked XKAL
   click_labels "${whole_map[@]}"
   leave_map
   finish_run
   route=$(listed_route "$dir/wayplan.lst")
   [ "$route" = "XKAL ${whole_map[*]} " ] || fail "listed route '$route'"
-fi
+done
 
 case_name="every mark of the maps split at N6M at 80x25"
 if start_demo 80 25 N6M; then
