@@ -175,7 +175,7 @@ TermCursor drawOverlayBeside(const OverlayState& overlay, int left, bool markAnd
     for (const std::u32string& line : wrapText(overlayText(overlay.hint), width))
       put(line, terminalDefaultColor, terminalDefaultColor);
   if (overlay.stripShown)
-    for (const StripLine& line : routeStripLines(overlay.strip, width))
+    for (const StripLine& line : routeStripLines(overlay.strip, width, grid.height - row))
       put(line.text, line.heading ? highlightText : terminalDefaultColor,
           line.heading ? stripHeadingBackground : terminalDefaultColor);
   return cursor;
