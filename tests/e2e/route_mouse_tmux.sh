@@ -4,7 +4,7 @@
 # the listing holds them in the order clicked), at 80 x 25 on every map, at 120 x 40 and 200 x 60
 # on the whole route's; the demo route split at N6M planned by mouse only gives the listing the
 # keys give, the route strip following the picks; a press of both buttons made while the
-# cross-hair had the map does not leave the next map; an off-map highlight is named; and at
+# cross-hair or the ID entry had the map does not leave the next map; an off-map highlight is named; and at
 # 80 x 25, 120 x 40 and 200 x 60 the frame stays whole and the scale bar shows when the
 # cross-hair crosses it.
 set -uo pipefail
@@ -229,17 +229,20 @@ else
   fail "a listing is missing"
 fi
 
-# Both buttons pressed and held a while in the cross-hair (a cursor key handed the map over),
-# released, then '#': the second map is shown and stays.
-case_name="both buttons held in the cross-hair, then #"
-if start_demo 80 25 N6M; then
-  tm send-keys -t t Right
+# Both buttons pressed and held a while while the keys have the map (a cursor key handed it to
+# the cross-hair, or the ID entry is open), released, then '#': the second map is shown and
+# stays.
+for handover in cross-hair entry; do
+  case_name="both buttons held in the $handover, then #"
+  start_demo 80 25 N6M || continue
+  if [ "$handover" = cross-hair ]; then tm send-keys -t t Right; else tm send-keys -t t /; fi
   sleep 0.3
   press 0 40 12
   press 2 40 12
   sleep 0.3
   release 0 40 12
   release 2 40 12
+  [ "$handover" = entry ] && tm send-keys -t t Escape
   tm send-keys -t t '#'
   wait_for "The route starts at N6M" || true
   wait_for "Map 2/2" || true
@@ -248,7 +251,7 @@ if start_demo 80 25 N6M; then
   screen_has "Route ID for" && fail "the design ended"
   tm send-keys -t t C-c
   wait_end "$dir" 255
-fi
+done
 
 # Left from the start's column wraps round to the marks parked east of the map: the highlight
 # names the first of them as off the map.
