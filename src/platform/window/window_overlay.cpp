@@ -142,6 +142,18 @@ void drawStrip(const OverlayState& overlay, Frame& frame) {
            entryFrameColor);
 }
 
+// The raster's pixels of `box` into the frame, the box's top moved to row `top`.
+void copyPixels(const Raster& raster, const PixelBox& box, int top, Frame& frame) {
+  for (int y = std::max(box.top, 0); y <= std::min(box.bottom, raster.height - 1); ++y) {
+    const int toY = top + (y - box.top);
+    if (toY < 0 || toY >= frame.height) continue;
+    for (int x = std::max(box.left, 0); x <= std::min(box.right, raster.width - 1); ++x)
+      if (x < frame.width)
+        frame.pixels[static_cast<std::size_t>(toY) * frame.width + x] =
+            paletteRgb[raster.at(x, y) & 15];
+  }
+}
+
 }  // namespace
 
 PixelBox markBox(const CurrentMark& mark) {
@@ -223,7 +235,9 @@ std::vector<std::string> wrapText(const std::string& text, int width) {
         continue;
       }
     }
-    const std::string longer = line.empty() ? word : line + " " + word;
+    std::string longer = line;
+    if (!longer.empty()) longer += ' ';
+    longer += word;
     if (!line.empty() && panelTextWidth(longer) > width) {
       lines.push_back(line);
       line = word;
@@ -322,18 +336,8 @@ void liftCoveredLabels(const Raster& raster, const OverlayState& overlay, const 
     if (label.right < pointer.left || label.left > pointer.right || label.bottom < pointer.top ||
         label.top > pointer.bottom)
       continue;
-    const int height = label.bottom - label.top + 1;
-    int top = mark.y - height - 2;
-    if (top < 0) top = pointer.bottom + 2;
-    // The label's pixels as the map drew them, background and all.
-    for (int y = label.top; y <= label.bottom; ++y)
-      for (int x = label.left; x <= label.right; ++x) {
-        if (x < 0 || y < 0 || x >= raster.width || y >= raster.height) continue;
-        const int toY = top + (y - label.top);
-        if (toY < 0 || toY >= frame.height || x >= frame.width) continue;
-        frame.pixels[static_cast<std::size_t>(toY) * frame.width + x] =
-            paletteRgb[raster.at(x, y) & 15];
-      }
+    const int top = mark.y - (label.bottom - label.top + 1) - 2;
+    copyPixels(raster, label, top >= 0 ? top : pointer.bottom + 2, frame);
   }
 }
 
