@@ -122,8 +122,9 @@ for size in 80x25 120x40 200x60; do
   wait_for "ID: S1___" 5 && lines_whole "${keyboard_panel[@]}"
   tm send-keys -t t a Enter
   wait_highlight S1A
-  # The route strip's keys name "/ ID: pick by ID"; the entry shows what was typed.
-  screen_has "ID: S1" && fail "the entry stays open after a pick"
+  # The route strip's keys name "/ ID: pick by ID"; an open entry shows "ID: " and its field.
+  tm capture-pane -p -t t | grep -qE 'ID: [A-Z0-9]{0,5}_*( |$)' &&
+    fail "the entry stays open after a pick"
   tm send-keys -t t C-c
   wait_end "$dir" 255
 done

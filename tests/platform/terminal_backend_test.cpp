@@ -152,6 +152,19 @@ class TerminalBackendTest : public ::testing::Test {
       return screen_.contains(text);
     });
   }
+  // The cell (0-based) where ASCII `text` starts on the test's terminal; (-1, -1) when nowhere.
+  std::pair<int, int> cellOf(std::string_view text) {
+    drain();
+    const CellGrid& grid = screen_.screen;
+    for (int y = 0; y < grid.height; ++y)
+      for (int x = 0; x + static_cast<int>(text.size()) <= grid.width; ++x) {
+        bool match = true;
+        for (std::size_t k = 0; k < text.size() && match; ++k)
+          match = grid.at(x + static_cast<int>(k), y).ch == static_cast<unsigned char>(text[k]);
+        if (match) return {x, y};
+      }
+    return {-1, -1};
+  }
   void typeAhead(std::string_view bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -827,14 +840,10 @@ TEST_F(TerminalBackendTest, AClickInOrBesideTheCellsOfAMarkStandsOnThatMark) {
     mouse.interrupt(up);
     return std::pair{static_cast<int>(r.m3), static_cast<int>(r.m4)};
   };
-  // Where the frame put each label, found on the screen it drew.
+  // Where the frame put each label, found on the screen it drew, 1-based as a report counts.
   const auto labelCell = [&](const char* ident) {
-    drain();
-    for (int y = 0; y < 25; ++y) {
-      const std::size_t x = screen_.row(y).find(ident);
-      if (x != std::string::npos) return std::pair{static_cast<int>(x) + 1, y + 1};
-    }
-    return std::pair{-1, -1};
+    const auto [x, y] = cellOf(ident);
+    return x < 0 ? std::pair{-1, -1} : std::pair{x + 1, y + 1};
   };
   click(40, 1);  // draws the frame
   const TextMapLayout map = textMapLayout(640, 480, 80, 25);
@@ -856,6 +865,48 @@ TEST_F(TerminalBackendTest, AClickInOrBesideTheCellsOfAMarkStandsOnThatMark) {
   const auto [v3r, v3rRow] = labelCell("V3R");
   map.surface.cellToPixel(v3r - 1, v3rRow - 1, x, y);
   EXPECT_EQ(click(v3r, v3rRow), std::pair(x, y)) << "no map in view: the cell's pixel";
+}
+
+// With SGR pixel reports the click's pixel gives its cell: a click on any pixel of a label's
+// cells stands on its mark, one far from every mark on its own pixel.
+TEST_F(TerminalBackendTest, PixelReportsInTheCellsOfALabelStandOnItsMark) {
+  startAsking("\x1b[?1006;2$y\x1b[?1016;2$y\x1b[6;16;8t\x1b[?64c");
+  ModelMouse mouse(machine_, *backend_);
+  MouseRegisters reset;
+  mouse.interrupt(reset);
+  ModelSurface surface(machine_, *backend_);
+  surface.enterGraphics();
+  surface.setBackgroundColor(7);
+  surface.clearViewport();
+  surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
+  surface.setColor(1);
+  for (const auto& [dx, dy] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}})
+    surface.putPixel(115 + dx, 184 + dy, 1);
+  surface.outTextXY(123, 186, "V3R");
+  machine_.overlay.marks = {{115, 184, "V3R", 123 - surface.textWidth("V3R") / 2, 186, false}};
+  ++machine_.overlay.version;
+  const auto click = [&](int px, int py) {  // terminal pixels from 0
+    const std::string at = std::to_string(px + 1) + ";" + std::to_string(py + 1);
+    type("\x1b[<0;" + at + "M");
+    MouseRegisters r;
+    r.m1 = 3;
+    mouse.interrupt(r);
+    type("\x1b[<0;" + at + "m");
+    MouseRegisters up;
+    up.m1 = 3;
+    mouse.interrupt(up);
+    return std::pair{static_cast<int>(r.m3), static_cast<int>(r.m4)};
+  };
+  click(4, 4);  // draws the frame
+  const auto [column, row] = cellOf("V3R");
+  ASSERT_GE(row, 0) << "V3R is not on the screen";
+  for (const auto& [px, py] : {std::pair{column * 8, row * 16},
+                               {column * 8 + 23, row * 16 + 15},
+                               {column * 8 + 12, row * 16 + 8}})
+    EXPECT_EQ(click(px, py), std::pair(115, 184)) << px << ", " << py;
+  const auto far = click(600, 300);
+  EXPECT_NE(far, std::pair(115, 184));
+  EXPECT_GT(far.first, 0);
 }
 
 // A press made while the keys had the map (the cross-hair, the entry) and released before the

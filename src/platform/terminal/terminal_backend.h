@@ -85,6 +85,8 @@ class TerminalBackend : public Backend {
   void takeMouse(const MouseReport& report);
   void takeKey(const KeyInput& key);
   void applyMouse(Machine& machine);
+  // Where one report puts the pointer.
+  void movePointer(Machine& machine, const MouseReport& report);
   // When the program moved the pointer since the reports were last applied (it presents the
   // machine after every call of the mouse driver), the reports sent until then are older than
   // the move.

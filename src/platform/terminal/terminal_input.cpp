@@ -65,9 +65,25 @@ int driverButtons(int held) {
 
 }  // namespace
 
+void TerminalBackend::movePointer(Machine& machine, const MouseReport& report) {
+  // A release from before the program moved the pointer (a click's release held back for the
+  // next map, which put the pointer on its start) must not take the pointer back: only its
+  // buttons count.
+  const bool staleRelease = staleReports_ > 0 && !report.motion && report.release;
+  if (staleReports_ > 0) --staleReports_;
+  if (staleRelease) return;
+  MouseState& mouse = machine.mouse;
+  surfacePixel(machine.raster, report, mouse.x, mouse.y);
+  // A cell is coarser than the few pixels round a mark that pick it: a report in or beside the
+  // cells of a mark the user sees stands on that mark.
+  if (const int mark = machine.graphics ? markAtReport(machine.overlay, report) : -1; mark >= 0) {
+    mouse.x = machine.overlay.marks[static_cast<std::size_t>(mark)].x;
+    mouse.y = machine.overlay.marks[static_cast<std::size_t>(mark)].y;
+  }
+}
+
 void TerminalBackend::applyMouse(Machine& machine) {
   MouseState& mouse = machine.mouse;
-  const Raster& raster = machine.raster;
   // A press is kept until a poll has seen it, and so is a release: a report that would undo
   // what this poll has already changed waits for the next poll, so that a click between two
   // polls is not lost and two clicks stay two.
@@ -85,20 +101,7 @@ void TerminalBackend::applyMouse(Machine& machine) {
                    (!report.release && (releasedNow & bits) != 0)))
       break;
     mouseReports_.pop_front();
-    // A report from before the program moved the pointer (to the next map's start) must not
-    // take it back: only its buttons count.
-    if (staleReports_ > 0) {
-      --staleReports_;
-    } else {
-      surfacePixel(raster, report, mouse.x, mouse.y);
-      // A cell is coarser than the few pixels round a mark that pick it: a report in or beside
-      // the cells of a mark the user sees stands on that mark.
-      if (const int mark = machine.graphics ? markAtReport(machine.overlay, report) : -1;
-          mark >= 0) {
-        mouse.x = machine.overlay.marks[static_cast<std::size_t>(mark)].x;
-        mouse.y = machine.overlay.marks[static_cast<std::size_t>(mark)].y;
-      }
-    }
+    movePointer(machine, report);
     if (change) {
       if (report.release) {
         heldButtons_ &= ~bits;
