@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 namespace wayplan {
@@ -254,7 +255,7 @@ std::uint64_t variationTenThousandths(const std::uint8_t* record) {
   const std::uint64_t exact = 28125 * w;
   std::uint64_t q = exact / 512;
   const std::uint64_t r = exact % 512;
-  if (r > 256 || (r == 256 && (q & 1) != 0)) ++q;
+  q += static_cast<std::uint64_t>((r > 256) | ((r == 256) & (q & 1)));
   return q;
 }
 
@@ -314,7 +315,12 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
                std::uint64_t offset) {
   RowWriter<Style> row(out, prefix);
   const bool navaid = kind == RecordKind::navaid;
-  row.text(kindCell, navaid ? "navaid" : "ils");
+  // The kind from eight fixed bytes, so that no copy of a varying length is made.
+  row.cell(kindCell, [&](char* p) {
+    constexpr std::string_view kinds = "navaid\0\0ils\0\0\0\0\0";
+    std::memcpy(p, kinds.data() + (navaid ? 0 : 8), 8);
+    return p + (navaid ? 6 : 3);
+  });
   row.cell(offsetCell, [&](char* p) { return putInteger(p, offset); });
   row.cell(identCell, [&](char* p) { return putIdent(p, bytes); });
   row.cell(frequencyCell, [&](char* p) { return putFixed<2>(p, frequencyHundredths(bytes)); });
@@ -325,9 +331,12 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
     row.cell(heightCell, [&](char* p) { return putInteger(p, listedHeight(bytes)); });
     row.cell(variationCell,
              [&](char* p) { return putFixed<4>(p, variationTenThousandths(bytes)); });
-    for (const Cell cell :
-         {touchdownNorthCell, touchdownEastCell, slopeCell, directionCell, dmeCell})
-      row.empty(cell);
+    // The five empty ILS cells at once: the comma before the first, then four more.
+    row.cell(touchdownNorthCell, [](char* p) {
+      constexpr std::string_view commas = ",,,,\0\0\0\0";
+      std::memcpy(p, commas.data(), 8);
+      return p + 4;
+    });
   } else {
     row.cell(northCell, [&](char* p) { return putSmall(p, ilsNorth(bytes)); });
     row.cell(eastCell, [&](char* p) { return putSmall(p, ilsEast(bytes)); });
@@ -343,7 +352,10 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
     });
     row.cell(directionCell,
              [&](char* p) { return putFixed<4>(p, directionTenThousandths(bytes)); });
-    row.text(dmeCell, ilsHasDme(bytes) ? "Y" : "N");
+    row.cell(dmeCell, [&](char* p) {
+      *p = ilsHasDme(bytes) ? 'Y' : 'N';
+      return p + 1;
+    });
   }
   return row.finish();
 }
@@ -528,6 +540,34 @@ void ListingWriter::row(RecordKind kind, const std::uint8_t* bytes, std::uint64_
   used_ = static_cast<std::size_t>(out - buffer_.data());
 }
 
+void ListingWriter::rows(std::span<const FoundRecord> records) {
+  const std::size_t most = prefix_.size() + rowRoom;
+  const std::string_view prefix(prefix_.data(), prefix_.size() - prefixPadding);
+  const auto write = [&](auto&& writeOne) {
+    while (!records.empty()) {
+      // As many rows as surely fit, without a test for each.
+      std::size_t fit = (buffer_.size() - used_) / most;
+      if (fit == 0) {
+        room(most);
+        fit = (buffer_.size() - used_) / most;
+      }
+      const std::size_t n = std::min(fit, records.size());
+      char* out = buffer_.data() + used_;
+      for (const FoundRecord& r : records.first(n)) {
+        out = writeOne(out, prefix, r.kind, r.bytes, r.offset);
+        *out++ = '\n';
+      }
+      used_ = static_cast<std::size_t>(out - buffer_.data());
+      records = records.subspan(n);
+    }
+  };
+  if (style_ == ListingStyle::csv) {
+    write(writeRow<CsvStyle>);
+  } else {
+    write(writeTableRow);
+  }
+}
+
 void ListingWriter::flush() {
   if (used_ > 0 && flush_) flush_(std::string_view(buffer_.data(), used_));
   used_ = 0;
@@ -545,7 +585,7 @@ std::string listingRow(ListingStyle style, std::string_view file, std::size_t fi
 }
 
 void ListingSink::found(const ScanBatch& batch) {
-  for (const FoundRecord& r : batch.records) writer_.row(r.kind, r.bytes, r.offset);
+  writer_.rows(batch.records);
 }
 
 }  // namespace wayplan

@@ -19,6 +19,12 @@ constexpr std::size_t window = 64;
 constexpr std::size_t span = 4 * window;
 using SpanMasks = std::uint64_t[span / window];
 
+// The records that start in a window, by kind.
+struct WindowMasks {
+  std::uint64_t navaid = 0;
+  std::uint64_t ils = 0;
+};
+
 // Bit w set when window w has candidates. Each mask passes through an empty asm first: else the
 // compiler made the four tests vector ones that read the masks back from memory, too early for
 // the stores to be forwarded, and lost a tenth of the scan of a dense file.
@@ -37,6 +43,19 @@ using SpanMasks = std::uint64_t[span / window];
 // smallest of these bytes over a span first, before the masks, measured slower in files dense
 // with records and no faster in random bytes.)
 
+// The exact test of one position, as recogniseRecord, without branches: in dense files the
+// kind of the next record is as good as random.
+[[gnu::always_inline]] inline unsigned idCharacter(std::uint8_t c) {
+  return (c == ' ') | (static_cast<std::uint8_t>(c - '0') <= 'Z' - '0');
+}
+[[gnu::always_inline]] inline unsigned candidateKind(const std::uint8_t* b) {
+  const unsigned common = (b[7] == ' ') & idCharacter(b[3]) & idCharacter(b[4]) & idCharacter(b[5]);
+  const unsigned navaid = (b[0] == 'P') & (b[6] == ' ');
+  const unsigned ils = (b[0] == 'R') & idCharacter(b[6]);
+  return common * (navaid * static_cast<unsigned>(RecordKind::navaid) +
+                   ils * static_cast<unsigned>(RecordKind::ils));
+}
+
 // Plain byte tests, for machines without the vector forms below.
 struct PlainSearch {
   static unsigned candidates(const std::uint8_t* b, SpanMasks& masks) {
@@ -49,6 +68,17 @@ struct PlainSearch {
       masks[w] = mask;
     }
     return windowsOf(masks);
+  }
+  // The records among a window's candidates.
+  static WindowMasks exact(const std::uint8_t* b, std::uint64_t candidates) {
+    WindowMasks masks;
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const int k = std::countr_zero(candidates);
+      const unsigned kind = candidateKind(b + k);
+      masks.navaid |= std::uint64_t{kind == static_cast<unsigned>(RecordKind::navaid)} << k;
+      masks.ils |= std::uint64_t{kind == static_cast<unsigned>(RecordKind::ils)} << k;
+    }
+    return masks;
   }
 };
 
@@ -66,7 +96,40 @@ std::uint64_t candidates16(const std::uint8_t* b) {
                                       _mm_cmpeq_epi8(load16(b + 7), _mm_set1_epi8(' ')))));
 }
 
+// A blank or '0' to 'Z', 16 bytes at once.
+__m128i idCharacters16(__m128i x) {
+  const __m128i fromZero = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+  const __m128i inRange =
+      _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8('Z' - '0')), fromZero);
+  return _mm_or_si128(inRange, _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')));
+}
+
+// The exact tests of 16 positions, for the windows with candidates: in files packed with
+// records a window holds several, and the vector tests them all at once.
+void exact16(const std::uint8_t* p, int shift, WindowMasks& masks) {
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i at6 = load16(p + 6);
+  const __m128i common = _mm_and_si128(
+      _mm_and_si128(idCharacters16(load16(p + 3)), idCharacters16(load16(p + 4))),
+      _mm_and_si128(idCharacters16(load16(p + 5)), _mm_cmpeq_epi8(load16(p + 7), blank)));
+  const __m128i tag = load16(p);
+  const __m128i navaid =
+      _mm_and_si128(_mm_cmpeq_epi8(tag, _mm_set1_epi8('P')), _mm_cmpeq_epi8(at6, blank));
+  const __m128i ils = _mm_and_si128(_mm_cmpeq_epi8(tag, _mm_set1_epi8('R')), idCharacters16(at6));
+  masks.navaid |=
+      std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(navaid, common)))}
+      << shift;
+  masks.ils |=
+      std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(ils, common)))}
+      << shift;
+}
+
 struct Sse2Search {
+  static WindowMasks exact(const std::uint8_t* b, std::uint64_t) {
+    WindowMasks masks;
+    for (int k = 0; k < 64; k += 16) exact16(b + k, k, masks);
+    return masks;
+  }
   static unsigned candidates(const std::uint8_t* b, SpanMasks& masks) {
     for (std::size_t w = 0; w < std::size(masks); ++w) {
       const std::uint8_t* p = b + w * window;
@@ -89,7 +152,39 @@ WAYPLAN_AVX2 std::uint64_t candidates32(const std::uint8_t* b) {
                        _mm256_cmpeq_epi8(load32(b + 7), _mm256_set1_epi8(' ')))));
 }
 
+WAYPLAN_AVX2 __m256i idCharacters32(__m256i x) {
+  const __m256i fromZero = _mm256_sub_epi8(x, _mm256_set1_epi8('0'));
+  const __m256i inRange =
+      _mm256_cmpeq_epi8(_mm256_min_epu8(fromZero, _mm256_set1_epi8('Z' - '0')), fromZero);
+  return _mm256_or_si256(inRange, _mm256_cmpeq_epi8(x, _mm256_set1_epi8(' ')));
+}
+
+WAYPLAN_AVX2 void exact32(const std::uint8_t* p, int shift, WindowMasks& masks) {
+  const __m256i blank = _mm256_set1_epi8(' ');
+  const __m256i at6 = load32(p + 6);
+  const __m256i common = _mm256_and_si256(
+      _mm256_and_si256(idCharacters32(load32(p + 3)), idCharacters32(load32(p + 4))),
+      _mm256_and_si256(idCharacters32(load32(p + 5)), _mm256_cmpeq_epi8(load32(p + 7), blank)));
+  const __m256i tag = load32(p);
+  const __m256i navaid = _mm256_and_si256(_mm256_cmpeq_epi8(tag, _mm256_set1_epi8('P')),
+                                          _mm256_cmpeq_epi8(at6, blank));
+  const __m256i ils =
+      _mm256_and_si256(_mm256_cmpeq_epi8(tag, _mm256_set1_epi8('R')), idCharacters32(at6));
+  masks.navaid |= std::uint64_t{static_cast<std::uint32_t>(
+                      _mm256_movemask_epi8(_mm256_and_si256(navaid, common)))}
+                  << shift;
+  masks.ils |=
+      std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(ils, common)))}
+      << shift;
+}
+
 struct Avx2Search {
+  WAYPLAN_AVX2 static WindowMasks exact(const std::uint8_t* b, std::uint64_t) {
+    WindowMasks masks;
+    exact32(b, 0, masks);
+    exact32(b + 32, 32, masks);
+    return masks;
+  }
   WAYPLAN_AVX2 static std::uint64_t window(const std::uint8_t* b) {
     return candidates32(b) | candidates32(b + 32) << 32;
   }
@@ -111,7 +206,27 @@ WAYPLAN_AVX512 __m512i misses64(const std::uint8_t* b) {
   return _mm512_or_si512(head, _mm512_xor_si512(_mm512_loadu_si512(b + 7), _mm512_set1_epi8(' ')));
 }
 
+WAYPLAN_AVX512 std::uint64_t idCharacters64(__m512i x) {
+  const __m512i fromZero = _mm512_sub_epi8(x, _mm512_set1_epi8('0'));
+  return _mm512_cmple_epu8_mask(fromZero, _mm512_set1_epi8('Z' - '0')) |
+         _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(' '));
+}
+
 struct Avx512Search {
+  WAYPLAN_AVX512 static WindowMasks exact(const std::uint8_t* p, std::uint64_t) {
+    const __m512i blank = _mm512_set1_epi8(' ');
+    const __m512i at6 = _mm512_loadu_si512(p + 6);
+    const std::uint64_t common = idCharacters64(_mm512_loadu_si512(p + 3)) &
+                                 idCharacters64(_mm512_loadu_si512(p + 4)) &
+                                 idCharacters64(_mm512_loadu_si512(p + 5)) &
+                                 _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + 7), blank);
+    const __m512i tag = _mm512_loadu_si512(p);
+    WindowMasks masks;
+    masks.navaid = _mm512_cmpeq_epi8_mask(tag, _mm512_set1_epi8('P')) &
+                   _mm512_cmpeq_epi8_mask(at6, blank) & common;
+    masks.ils = _mm512_cmpeq_epi8_mask(tag, _mm512_set1_epi8('R')) & idCharacters64(at6) & common;
+    return masks;
+  }
   WAYPLAN_AVX512 static unsigned candidates(const std::uint8_t* b, SpanMasks& masks) {
     const __m512i m0 = misses64(b), m1 = misses64(b + 64), m2 = misses64(b + 128),
                   m3 = misses64(b + 192);
@@ -123,19 +238,6 @@ struct Avx512Search {
   }
 };
 #endif
-
-// The exact test of a candidate, as recogniseRecord, without branches: in dense files the kind
-// of the next record is as good as random.
-[[gnu::always_inline]] inline unsigned idCharacter(std::uint8_t c) {
-  return (c == ' ') | (static_cast<std::uint8_t>(c - '0') <= 'Z' - '0');
-}
-[[gnu::always_inline]] inline unsigned candidateKind(const std::uint8_t* b) {
-  const unsigned common = (b[7] == ' ') & idCharacter(b[3]) & idCharacter(b[4]) & idCharacter(b[5]);
-  const unsigned navaid = (b[0] == 'P') & (b[6] == ' ');
-  const unsigned ils = (b[0] == 'R') & idCharacter(b[6]);
-  return common * (navaid * static_cast<unsigned>(RecordKind::navaid) +
-                   ils * static_cast<unsigned>(RecordKind::ils));
-}
 
 // Steps are counted arithmetically: only a record changes the stride, so the positions between
 // two records are added at once.
@@ -161,14 +263,15 @@ template <class Search>
       // Not inside a record that began earlier.
       const std::size_t inside = counted > from ? std::min(counted - from, window) : 0;
       pending &= inside == window ? 0 : ~std::uint64_t{0} << (inside & (window - 1));
+      if (pending == 0) continue;
+      const WindowMasks found = Search::exact(block + from, pending);
+      pending &= found.navaid | found.ils;
       while (pending != 0) {
-        const std::size_t i = from + static_cast<std::size_t>(std::countr_zero(pending));
-        pending &= pending - 1;
-        const unsigned kind = candidateKind(block + i);
-        if (kind == 0) continue;
-        const unsigned ils = kind == static_cast<unsigned>(RecordKind::ils);
+        const auto k = static_cast<std::size_t>(std::countr_zero(pending));
+        const std::size_t i = from + k;
+        const auto ils = static_cast<unsigned>((found.ils >> k) & 1);
         stepsBefore += i - counted + 1;
-        *out++ = {static_cast<RecordKind>(kind), block + i, offset + i, stepsBefore};
+        *out++ = {static_cast<RecordKind>(1 + ils), block + i, offset + i, stepsBefore};
         counted = i + navaidRecordSize + ils * (ilsRecordSize - navaidRecordSize);
         if (counted >= from + window) break;
         pending &= ~std::uint64_t{0} << (counted - from);

@@ -58,7 +58,8 @@ depends_names=$(tr ',|' '\n\n' <<<"$depends" | awk 'NF {print $1}')
 depends_has() { grep -qxF "$1" <<<"$depends_names"; }
 
 # Depends: for every library a built program names as needed, the package that holds it.
-programs=("$build/wayplan" "$build/wayplan-replay" "$build/wayplan-scan")
+programs=("$build/wayplan" "$build/wayplan-replay" "$build/wayplan-scan" "$build/wayplan-import"
+  "$build/wayplan-export")
 needed=$(readelf -d "${programs[@]}" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
 # ldd names the dynamic loader by its path alone (a program that carries its own C++ library
 # names the loader as needed).
@@ -101,6 +102,9 @@ fi
 # Printing tries lp (cups-client) first, then lpr.
 suggests=$(dpkg-deb -f "$deb" Suggests)
 [ "${suggests%%[ |,]*}" = cups-client ] && pass || fail "Suggests does not name cups-client first: $suggests"
+# ... and the open navaid data that wayplan-import reads by default.
+grep -qw "flightgear-data-base" <<<"$suggests" && pass ||
+  fail "Suggests lacks flightgear-data-base: $suggests"
 
 # The copyright file: machine-readable, the project's licence, and the Hershey font's terms and
 # acknowledgements, which must go with the font data the programs carry.

@@ -522,6 +522,37 @@ TEST(Picking, BackspaceBringsBackTheLinesAndThePickPointOfTheActionTakenBack) {
   EXPECT_EQ(tail, expected);
 }
 
+TEST(Picking, TheHighlightStandsOnTheLastPickAfterEveryHandOver) {
+  struct HandOverCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> picked;
+    std::string firstMark;  // the first highlight shown
+  };
+  const HandOverCase cases[] = {
+      {"Space after a click",
+       "mouse present\nmove 100 300\nmove 200 200\nclick left\n"
+       "key <Space>\nkey <Enter>\nkey #\n",
+       idents({"F", "A"}), "mark 200,200 [A] 208,202"},
+      {"Enter before any click: the start point, not picked again",
+       "mouse present\nmove 100 300\nkey <Enter>\nkey <Enter>\nkey #\n", idents({"F"}),
+       "mark 100,300 [F] 108,302"},
+      {"after a miss the crossing holds no mark: no highlight until a step",
+       "mouse present\nmove 100 300\nmove 50 50\nclick left\nkey <Space>\nkey <Right>\n"
+       "key #\n",
+       idents({"F"}), "mark 100,300 [F] 108,302"},
+      {"keys alone: the start point where the cross-hair starts", "key <Enter>\nkey #\n",
+       idents({"F"}), "mark 100,300 [F] 108,302"},
+  };
+  for (const HandOverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickRun run(c.script, standardMarks());
+    EXPECT_EQ(run.pick(), c.picked);
+    ASSERT_FALSE(run.overlay().log.empty());
+    EXPECT_EQ(run.overlay().log.front(), c.firstMark);
+  }
+}
+
 TEST(Picking, EveryMapLeftMarksTheButtonsHeldForTheNext) {
   const char* const scripts[] = {
       "mouse present\nmove 100 300\nkey #\n",

@@ -334,8 +334,11 @@ TEST_F(TerminalBackendTest, ASignalCutsAPauseShort) {
     waitUntilSleeping(waiting);
     kill(getpid(), SIGTERM);
   });
-  console_->delay(600000);  // would hang the test if the signal did not end it
+  // Would hang the test if the signal did not end it; the run ends there, so that the pause of
+  // a message stop, after which nothing is written, does not hide the signal.
+  const int code = endCode([&] { console_->delay(600000); });
   sender.join();
+  EXPECT_EQ(code, 128 + SIGTERM);
   EXPECT_EQ(endCode([&] { console_->write("x"); }), 128 + SIGTERM);
 }
 
@@ -437,6 +440,7 @@ TEST(TerminalChoice, ProtocolAndMouseFollowTheTerminalsAnswersAndTheChoices) {
     bool chafa;
     GraphicsProtocol protocol;
     bool mouseOn;
+    Multiplexer multiplexer = Multiplexer::none;
   } cases[] = {
       {"no answer", none, GraphicsChoice::automatic, MouseChoice::automatic, true,
        GraphicsProtocol::text, false},
@@ -449,7 +453,14 @@ TEST(TerminalChoice, ProtocolAndMouseFollowTheTerminalsAnswersAndTheChoices) {
       {"sixel without a cell size", sixelWithoutSize, GraphicsChoice::automatic,
        MouseChoice::automatic, true, GraphicsProtocol::text, true},
       {"tmux", tmux, GraphicsChoice::automatic, MouseChoice::automatic, true,
-       GraphicsProtocol::text, true},
+       GraphicsProtocol::text, true, Multiplexer::tmux},
+      // It may speak only the old mouse encoding, whose reports would read as keys.
+      {"attributes but no mode report", tmux, GraphicsChoice::automatic, MouseChoice::automatic,
+       true, GraphicsProtocol::text, false},
+      {"screen", tmux, GraphicsChoice::automatic, MouseChoice::automatic, true,
+       GraphicsProtocol::text, false, Multiplexer::screen},
+      {"tmux that did not answer", none, GraphicsChoice::automatic, MouseChoice::automatic, true,
+       GraphicsProtocol::text, false, Multiplexer::tmux},
       {"Linux console", linuxConsole, GraphicsChoice::automatic, MouseChoice::automatic, true,
        GraphicsProtocol::text, false},
       {"SGR mouse not recognised", noSgrMouse, GraphicsChoice::automatic, MouseChoice::automatic,
@@ -463,7 +474,7 @@ TEST(TerminalChoice, ProtocolAndMouseFollowTheTerminalsAnswersAndTheChoices) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(chooseProtocol(c.caps, c.graphics, c.chafa), c.protocol) << c.name;
-    EXPECT_EQ(chooseMouse(c.caps, c.mouse), c.mouseOn) << c.name;
+    EXPECT_EQ(chooseMouse(c.caps, c.mouse, c.multiplexer), c.mouseOn) << c.name;
   }
 }
 
@@ -501,6 +512,17 @@ TEST(TerminalChoice, TheEnvironmentChoosesOrIsRefusedByName) {
   }
   unsetenv("WAYPLAN_GRAPHICS");
   unsetenv("WAYPLAN_MOUSE");
+}
+
+TEST(TerminalChoice, EscDelayGivesTheEscapeTime) {
+  for (const auto& [value, ms] :
+       {std::pair{"200", 200}, std::pair{"10", 10}, std::pair{"", 50}, std::pair{"0", 50},
+        std::pair{"-5", 50}, std::pair{"25ms", 50}, std::pair{"99999999999", 50}}) {
+    setenv("ESCDELAY", value, 1);
+    EXPECT_EQ(terminalChoicesFromEnvironment().escapeWaitMs, ms) << value;
+  }
+  unsetenv("ESCDELAY");
+  EXPECT_EQ(terminalChoicesFromEnvironment().escapeWaitMs, 50);
 }
 
 TEST_F(TerminalBackendTest, TheTerminalsAnswersAreRead) {
@@ -647,6 +669,101 @@ TEST_F(TerminalBackendTest, AClickBetweenTwoPollsIsSeenByTheFirstAndEndsAtTheNex
             << c.name << ", function " << function << ", poll " << i;
     }
   }
+}
+
+// A slow line: the rest of a sequence comes 20 ms after its start. Every loop waits the same
+// escape time for it: the mouse loop, a key wait and a pause.
+TEST_F(TerminalBackendTest, ASequenceSplitOnASlowLineIsKeptInEveryLoop) {
+  ModelMouse mouse = startWithMouse();
+  showSurface();
+  const auto slowly = [this](std::string first, std::string rest) {
+    return std::thread([this, first, rest] {
+      [[maybe_unused]] ssize_t n = write(master_, first.data(), first.size());
+      std::this_thread::sleep_for(20ms);
+      n = write(master_, rest.data(), rest.size());
+    });
+  };
+  const auto pollFor = [&](std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    MouseRegisters r;
+    while (std::chrono::steady_clock::now() < end) {
+      r = MouseRegisters{};
+      r.m1 = 3;
+      mouse.interrupt(r);
+      if (backend_->keyWaiting(machine_)) break;
+    }
+    return r;
+  };
+  const struct {
+    const char* first;
+    const char* rest;
+    int scan;
+  } keys[] = {{"\x1b", "[C", 77}, {"\x1b[", "C", 77}, {"\x1b[1;", "5D", 115}, {"\x1bO", "A", 72}};
+  for (const auto& key : keys) {
+    std::thread line = slowly(key.first, key.rest);
+    pollFor(300ms);
+    line.join();
+    pollFor(100ms);
+    ASSERT_TRUE(backend_->keyWaiting(machine_)) << "mouse loop: " << key.first + 1;
+    EXPECT_EQ(console_->readKey(), 0);
+    EXPECT_EQ(console_->readKey(), key.scan) << "mouse loop: " << key.first + 1;
+    EXPECT_FALSE(backend_->keyWaiting(machine_)) << "mouse loop: " << key.first + 1;
+  }
+  for (const auto& [first, rest, buttons] :
+       {std::tuple{"\x1b[<0;11", ";6M", 1}, std::tuple{"\x1b[", "<0;11;6m", 0},
+        std::tuple{"\x1b[<2;11;6", "M", 2}, std::tuple{"\x1b", "[<2;11;6m", 0}}) {
+    std::thread line = slowly(first, rest);
+    pollFor(100ms);
+    line.join();
+    EXPECT_EQ(pollFor(50ms).m2, buttons) << "split mouse report " << first + 1;
+    EXPECT_FALSE(backend_->keyWaiting(machine_)) << "split mouse report " << first + 1;
+  }
+  {
+    std::thread line = slowly("\x1b[", "D");
+    EXPECT_EQ(console_->readKey(), 0);
+    EXPECT_EQ(console_->readKey(), 75) << "key wait";
+    line.join();
+  }
+  {
+    std::thread line = slowly("\x1b[", "6~");
+    console_->delay(200);
+    line.join();
+    EXPECT_EQ(console_->readKey(), 0);
+    EXPECT_EQ(console_->readKey(), 81) << "pause";
+  }
+}
+
+TEST_F(TerminalBackendTest, ALoneEscIsTheEscKeyAfterTheEscapeTime) {
+  TerminalOptions options;
+  options.escapeWaitMs = 200;  // as ESCDELAY=200 gives
+  start(options);
+  type("\x1b");
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(console_->readKey(), 27);
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, 150ms);
+}
+
+// A terminal that answers only the attributes gets no mouse; were it on anyway, the old-style
+// reports it sends are dropped, never typed.
+TEST_F(TerminalBackendTest, OldStyleMouseReportsNeverBecomeKeys) {
+  startAsking("\x1b[?64;22c");
+  EXPECT_FALSE(backend_->mouseAvailable());
+  drain();
+  EXPECT_TRUE(std::none_of(screen_.privateModes.begin(), screen_.privateModes.end(),
+                           [](const std::string& m) { return m.starts_with("?100"); }));
+  stop();
+  ModelMouse mouse = startWithMouse();
+  showSurface();
+  type("\x1b[M #*\x1b[M#\xa0\xb0");  // press and release, in columns 3 and 128
+  for (int i = 0; i < 5; ++i) {
+    MouseRegisters r;
+    r.m1 = 3;
+    mouse.interrupt(r);
+    EXPECT_EQ(r.m2, 0);
+  }
+  EXPECT_FALSE(backend_->keyWaiting(machine_));
+  type("q");
+  EXPECT_EQ(console_->readKey(), 'q');
 }
 
 // The demo's first design map at 80 x 25 in text graphics: a click in the cell of a label or a

@@ -877,10 +877,16 @@ int expectWindowShowsTheModel(const TempDir& dir, const std::string& script,
         ADD_FAILURE() << "no dump " << d.name << ".png from the scripted run";
         continue;
       }
-      // What the overlay shows (the current mark, the ID entry) is the window's own drawing
-      // over the picture, tested on its own; the rest must be the model's.
+      // What the overlay shows (the current mark, the ID entry, the route strip, a label the
+      // pointer covers lifted above its mark) is the window's own drawing over the picture,
+      // tested on its own; the rest must be the model's.
       window::Frame withOverlay;
       window::drawRaster(modelPicture, d.machine.overlay, MouseState{}, withOverlay);
+      const std::vector<std::uint32_t> beforeLift = withOverlay.pixels;
+      window::liftCoveredLabels(modelPicture, d.machine.overlay, d.machine.mouse, withOverlay);
+      if (d.machine.mouse.installed && d.machine.mouse.visibility == 0) {
+        EXPECT_NE(withOverlay.pixels, beforeLift) << "the pointer on a mark lifts its label";
+      }
       for (std::size_t i = 0; i < modelPicture.pixels.size(); ++i)
         modelPicture.pixels[i] = static_cast<std::uint8_t>(
             std::find(paletteRgb.begin(), paletteRgb.end(), withOverlay.pixels[i]) -

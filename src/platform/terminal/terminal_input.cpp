@@ -167,20 +167,33 @@ int TerminalBackend::markAtReport(const OverlayState& overlay, const MouseReport
 }
 
 void TerminalBackend::pumpInput(int timeoutMs) {
+  // A sequence begun waits for its rest the same time after its last byte in every loop, so a
+  // short wait (the mouse loop's) never cuts it; a longer one wakes up in time to end it.
+  using namespace std::chrono;
+  const auto quiet = [this] {
+    return duration_cast<milliseconds>(steady_clock::now() - lastInput_).count();
+  };
+  if (decoder_.partial()) {
+    const auto left = options_.escapeWaitMs - quiet();
+    if (left > 0 && (timeoutMs < 0 || timeoutMs > left)) timeoutMs = static_cast<int>(left);
+  }
   std::string bytes;
-  const bool got = device_.waitInput(timeoutMs, bytes);
+  device_.waitInput(decoder_.partial() && quiet() >= options_.escapeWaitMs ? 0 : timeoutMs, bytes);
   const int suspendKey = device_.suspendKey();
   bool suspend = false;
   if (suspendKey >= 0 && bytes.find(static_cast<char>(suspendKey)) != std::string::npos) {
     std::erase(bytes, static_cast<char>(suspendKey));
     suspend = true;
   }
-  if (!bytes.empty()) decoder_.feed(bytes);
+  if (!bytes.empty()) {
+    decoder_.feed(bytes);
+    lastInput_ = steady_clock::now();
+  }
   if (suspend) {
     TerminalDevice::suspend();
     invalidate();  // the screen is redrawn whole when the job goes on
   }
-  if (!got && timeoutMs != 0 && decoder_.partial()) decoder_.endOfBurst();
+  if (decoder_.partial() && quiet() >= options_.escapeWaitMs) decoder_.endOfBurst();
   takeEvents();
 }
 
@@ -217,7 +230,7 @@ KeyInput TerminalBackend::waitKey(Machine& machine) {
       if (!tooSmall()) return key;
       continue;  // typed blind while the request for a larger terminal shows
     }
-    pumpInput(decoder_.partial() ? escapeWaitMs : -1);
+    pumpInput(-1);
   }
 }
 
