@@ -26,6 +26,14 @@ check "the import succeeds" [ "$code" -eq 0 ]
 check "the world is the committed one" diff -r world "$WAYPLAN_SOURCE_DIR/tests/import/world"
 check "the summary counts what was written" grep -q "written: 7 airports, 11 VORs, 4 ILS" out
 check "the summary counts the NDB" grep -q "1 NDBs" out
+check "no progress line into a file" bash -c '! grep -q "reading" err'
+# On a terminal the progress of each file's reading is shown, and wiped again.
+if command -v script >/dev/null; then
+  script -qec "$import --nav $fixtures/nav810.dat --apt $fixtures/apt1000.dat --around KSFO tty" \
+    /dev/null >tty.out 2>&1
+  check "progress on a terminal" grep -q "reading $fixtures/apt1000.dat 100 %" tty.out
+  check "the progress line is wiped" grep -q $'\r\033\\[K' tty.out
+fi
 
 # gzip files read as the plain ones, and a second import replaces the files in place, leaving
 # the files of the planner's runs alone.

@@ -231,6 +231,33 @@ TEST_F(TerminalBackendTest, AKeyWaitShowsTheLastStateAndDecodesTheKey) {
   EXPECT_EQ(screen_.y, 2);
 }
 
+// The note of a run that waits for the folder covers the bottom row, in black on grey, with the
+// cursor hidden; taken away, the row and the cursor are the machine's again. The machine's own
+// cells never change.
+TEST_F(TerminalBackendTest, ANoticeCoversTheBottomRowUntilItIsTakenAway) {
+  start();
+  console_->gotoXY(1, 25);
+  console_->write("the last row");
+  console_->gotoXY(3, 25);
+  const TextScreen before = machine_.text;
+  machine_.overlay.notice = "Another WayPlan run is writing in this folder";
+  ++machine_.overlay.version;
+  backend_->pause(machine_, 30);
+  drain();
+  EXPECT_EQ(screen_.row(24).substr(0, 47), " Another WayPlan run is writing in this folder ");
+  EXPECT_EQ(screen_.screen.at(1, 24), (TermCell{U'A', 0, 7}));
+  EXPECT_FALSE(screen_.cursorVisible);
+  EXPECT_TRUE(machine_.text.cells == before.cells);
+  machine_.overlay.notice.clear();
+  ++machine_.overlay.version;
+  backend_->pause(machine_, 30);
+  drain();
+  EXPECT_EQ(screen_.row(24).substr(0, 13), "the last row ");
+  EXPECT_TRUE(screen_.cursorVisible);
+  EXPECT_EQ(screen_.x, 2);
+  EXPECT_EQ(screen_.y, 24);
+}
+
 TEST_F(TerminalBackendTest, FramesAreDrawnAtMostSixtyTimesASecond) {
   start();
   const auto begin = std::chrono::steady_clock::now();
