@@ -100,6 +100,7 @@ set(CPACK_PRE_BUILD_SCRIPTS ${WAYPLAN_STRIP_SCRIPT})
 # Reproducible: every time stamp in the package is the date of the latest changelog entry,
 # unless SOURCE_DATE_EPOCH is set when cpack runs.
 find_program(WAYPLAN_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/dist/changelog)
 set(WAYPLAN_SOURCE_DATE_EPOCH "")
 if(WAYPLAN_DPKG_PARSECHANGELOG)
   execute_process(COMMAND ${WAYPLAN_DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/dist/changelog
