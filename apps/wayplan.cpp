@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "apps/command_line.h"
 #include "apps/start_folder.h"
 #include "driver/driver.h"
 #include "host/posix_files.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int exitInternalError = 70;
 // Terminals answer at once; only one that never answers costs the whole wait.
 constexpr int terminalProbeTimeoutMs = 500;
 
@@ -30,7 +30,7 @@ constexpr const char* usage =
     "  --terminal      run in this terminal even when a desktop window can be opened\n"
     "  --desktop       start in the working folder $WAYPLAN_FOLDER (else ~/wayplan)\n"
     "  --demo FOLDER   copy the demo world into FOLDER and say how to start there\n"
-    "  --help          show this help\n"
+    "  -h, --help      show this help\n"
     "  --version       show the version\n"
     "Environment: WAYPLAN_GRAPHICS=kitty|sixel|text chooses how maps are shown in a terminal,\n"
     "WAYPLAN_MOUSE=off|on turns the mouse off or on in a terminal.\n"
@@ -44,32 +44,28 @@ struct Arguments {
 
 Arguments readArguments(int argc, char** argv) {
   using namespace wayplan;
+  enum : int { terminal = 1, desktop, demo };
+  const ProgramText program{"wayplan", usage};
+  const auto read = readCommandLine(
+      program, argc, argv,
+      {{"terminal", 0, false, terminal}, {"desktop", 0, false, desktop}, {"demo", 0, true, demo}});
   Arguments arguments;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--help") {
-      std::cout << usage;
-      arguments.exitNow = exitNormal;
-    } else if (argument == "--version") {
-      std::cout << "wayplan " << WAYPLAN_VERSION << "\n";
-      arguments.exitNow = exitNormal;
-    } else if (argument == "--terminal") {
-      arguments.forceTerminal = true;
-      continue;
-    } else if (argument == "--desktop") {
-      arguments.fromDesktop = true;
-      continue;
-    } else if (argument == "--demo" && i + 1 < argc) {
-      arguments.exitNow = copyDemoWorld(installedDemoFolder(), argv[i + 1]);
-    } else if (argument == "--demo") {
-      std::cerr << "wayplan: --demo wants a FOLDER\n" << usage;
-      arguments.exitNow = exitUsage;
-    } else {
-      std::cerr << "wayplan: unknown argument '" << argument << "'\n" << usage;
-      arguments.exitNow = exitUsage;
-    }
-    break;
+  if (const int* code = std::get_if<int>(&read)) {
+    arguments.exitNow = *code;
+    return arguments;
   }
+  const CommandLine& line = *std::get_if<CommandLine>(&read);
+  if (!line.operands.empty()) {
+    arguments.exitNow = usageError(program, "unexpected argument '" + line.operands[0] + "'");
+    return arguments;
+  }
+  if (const std::string* folder = line.value(demo)) {
+    arguments.exitNow = folder->empty() ? usageError(program, "--demo wants a FOLDER")
+                                        : copyDemoWorld(installedDemoFolder(), *folder);
+    return arguments;
+  }
+  arguments.forceTerminal = line.has(terminal);
+  arguments.fromDesktop = line.has(desktop);
   return arguments;
 }
 
@@ -92,12 +88,22 @@ std::variant<std::unique_ptr<wayplan::Backend>, int> openTerminal(const std::str
     std::cerr << "wayplan: " << choices.error << "\n";
     return exitUsage;
   }
+  if (!choices.unusable.empty()) {
+    std::cerr << "wayplan: cannot run in this terminal: " << choices.unusable << "\n";
+    return exitTerminalUnusable;
+  }
+  if (const std::string why = TerminalDevice::waitForForeground(STDIN_FILENO); !why.empty()) {
+    std::cerr << "wayplan: " << why << "\n";
+    return exitTerminalUnusable;
+  }
   TerminalOptions options;
   options.graphics = choices.graphics;
   options.mouse = choices.mouse;
   options.multiplexer = choices.multiplexer;
   options.linuxConsole = choices.linuxConsole;
+  options.monochrome = choices.monochrome;
   options.probeTimeoutMs = terminalProbeTimeoutMs;
+  options.escapeWaitMs = choices.escapeWaitMs;
   options.utf8 = environmentLocaleIsUtf8();
   try {
     return std::make_unique<TerminalBackend>(options);
@@ -118,13 +124,30 @@ wayplan::RunResult runSession(wayplan::Backend& backend) {
     backend.pause(session.machine(), SpoolerPrinter::stepMs);
     if (backend.breakPending()) throw ProgramEnd{backend.breakCode(), {}};
   });
+  // The same for the wait while another run writes in the folder, with a note over the screen.
+  files.whileLocked([&backend, &session](std::string_view note) {
+    Machine& machine = session.machine();
+    machine.overlay.notice = std::string(note);
+    ++machine.overlay.version;
+    if (note.empty()) {
+      backend.present(machine);
+      return;
+    }
+    backend.pause(machine, PosixFiles::lockStepMs);
+    if (backend.breakPending()) throw ProgramEnd{backend.breakCode(), {}};
+  });
   // Caught here, not left to terminate: the unwinding closes the files and restores the
   // terminal.
+  RunResult result;
   try {
-    return runProgram(session.platform());
+    result = runProgram(session.platform());
   } catch (const std::exception& error) {
-    return {exitInternalError, std::string("wayplan: internal error: ") + error.what()};
+    result = {exitInternalError, std::string("wayplan: internal error: ") + error.what()};
   }
+  // A print that went wrong is said once the screen is gone; the screen said what it says.
+  if (!printer.problem().empty())
+    result.note = "wayplan: " + printer.problem() + (result.note.empty() ? "" : "\n" + result.note);
+  return result;
 }
 
 }  // namespace

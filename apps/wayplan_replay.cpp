@@ -1,12 +1,17 @@
 // wayplan-replay [--memory BYTES] SCRIPT: the whole program headless, keyboard, mouse and clock
 // from SCRIPT; --memory sets the record store's budget as the script's `memory` line does, and
 // wins over it.
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <variant>
 
+#include "apps/command_line.h"
 #include "driver/driver.h"
 #include "host/posix_files.h"
 #include "host/session.h"
@@ -14,32 +19,48 @@
 #include "platform/program_end.h"
 #include "platform/scripted/scripted_backend.h"
 
+namespace {
+
+constexpr const char* usage =
+    "usage: wayplan-replay [--memory BYTES] SCRIPT\n"
+    "Runs wayplan in the current directory with the keys, the mouse and the clock from SCRIPT.\n"
+    "  --memory BYTES  the memory the records may take, as the script's memory line sets it\n"
+    "  -h, --help      show this help\n"
+    "  --version       show the version\n"
+    "The script format: man wayplan-replay\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace wayplan;
   // As in wayplan: a file-size limit fails the write (a run-time report) instead of killing.
   std::signal(SIGXFSZ, SIG_IGN);
+  enum : int { memoryOption = 1 };
+  const ProgramText program{"wayplan-replay", usage};
+  const auto read = readCommandLine(program, argc, argv, {{"memory", 0, true, memoryOption}});
+  if (const int* code = std::get_if<int>(&read)) return *code;
+  const CommandLine& line = *std::get_if<CommandLine>(&read);
+  if (line.operands.size() != 1)
+    return usageError(program, line.operands.empty() ? "no SCRIPT given" : "one SCRIPT only");
   std::optional<std::size_t> memory;
-  if (argc == 4 && std::string(argv[1]) == "--memory") {
+  if (const std::string* bytes = line.value(memoryOption)) {
     try {
-      memory = parseScript(std::string("memory ") + argv[2]).memory;
+      memory = parseScript("memory " + *bytes).memory;
     } catch (const ScriptError&) {
-      std::cerr << "replay: --memory wants a number of BYTES\n";
+      return usageError(program, "--memory wants a number of BYTES");
+    }
+  }
+  const std::string& scriptFile = line.operands[0];
+  std::ostringstream text;
+  {
+    // Closed before the run, so that no program it starts inherits the script.
+    std::ifstream in(scriptFile, std::ios::binary);
+    if (!in) {
+      std::cerr << "replay: cannot read " << scriptFile << ": " << std::strerror(errno) << "\n";
       return exitUsage;
     }
-    argv += 2;
-    argc -= 2;
+    text << in.rdbuf();
   }
-  if (argc != 2 || std::string(argv[1]) == "--help") {
-    std::cerr << "usage: wayplan-replay [--memory BYTES] SCRIPT\n";
-    return argc == 2 ? exitNormal : exitUsage;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "replay: cannot read " << argv[1] << "\n";
-    return exitUsage;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
   Script script;
   try {
     script = parseScript(text.str());
@@ -64,6 +85,7 @@ int main(int argc, char** argv) {
       result = {fault.code, runtimeReport(fault.code, fault.what)};
     }
   }
+  if (!printer.problem().empty()) std::cerr << "replay: " << printer.problem() << "\n";
   if (!result.note.empty()) std::cerr << result.note << "\n";
   return result.exitCode;
 }

@@ -1,4 +1,4 @@
-# Installing as a Debian system lays programs out: the three programs, a manual page for each,
+# Installing as a Debian system lays programs out: the five programs, a manual page for each,
 # the desktop entry with its icon, and the demo world that `wayplan --demo` copies. The same
 # files make the package of `cpack -G DEB`.
 include(GNUInstallDirs)
@@ -19,7 +19,7 @@ target_compile_definitions(wayplan_start_folder PRIVATE WAYPLAN_DEMO_FROM_BINDIR
 add_executable(wayplan_man_page ${PROJECT_SOURCE_DIR}/tools/man_page.cpp)
 set(WAYPLAN_MAN_DIR ${PROJECT_BINARY_DIR}/man)
 set(WAYPLAN_MAN_PAGES)
-foreach(page wayplan wayplan-replay wayplan-scan)
+foreach(page wayplan wayplan-replay wayplan-scan wayplan-import wayplan-export)
   configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page}.1.in ${WAYPLAN_MAN_DIR}/${page}.1.in
                  @ONLY)
   add_custom_command(
@@ -39,8 +39,13 @@ add_custom_command(
   WORKING_DIRECTORY ${WAYPLAN_MAN_DIR})
 add_custom_target(wayplan_manual_pages ALL DEPENDS ${WAYPLAN_MAN_PAGES}
                                                    ${WAYPLAN_MAN_DIR}/changelog.gz)
+# Everything the install rules below take from the build, so that a build of just the programs
+# (tools/demo.sh) can be installed and packaged all the same.
+add_custom_target(wayplan_installed_files)
+add_dependencies(wayplan_installed_files wayplan wayplan-replay wayplan-scan wayplan-import
+                 wayplan-export wayplan_manual_pages)
 
-install(TARGETS wayplan wayplan-replay wayplan-scan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS wayplan wayplan-replay wayplan-scan wayplan-import wayplan-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${WAYPLAN_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         PERMISSIONS ${WAYPLAN_DATA_PERMISSIONS})
 install(FILES ${PROJECT_SOURCE_DIR}/dist/wayplan.desktop
@@ -50,6 +55,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/dist/wayplan.svg
         PERMISSIONS ${WAYPLAN_DATA_PERMISSIONS})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/demo/ DESTINATION ${WAYPLAN_DEMO_DESTINATION}
         FILE_PERMISSIONS ${WAYPLAN_DATA_PERMISSIONS})
+# lintian's tags that do not fit this package, each with its reason.
+install(FILES ${PROJECT_SOURCE_DIR}/dist/lintian-overrides RENAME wayplan
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides PERMISSIONS ${WAYPLAN_DATA_PERMISSIONS})
 install(FILES ${PROJECT_SOURCE_DIR}/dist/copyright ${WAYPLAN_MAN_DIR}/changelog.gz
               ${PROJECT_SOURCE_DIR}/docs/replay.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR} PERMISSIONS ${WAYPLAN_DATA_PERMISSIONS})
@@ -69,11 +77,42 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "on which the route is cut into maps and its waypoints are picked with the\n"
     "keys or the mouse. It writes a route report with legs, radials and distances,\n"
     "and a fuel and time estimate. It runs in a window, in a terminal, or from a\n"
-    "script.")
+    "script. wayplan-import makes a world of the real navaids and airports from\n"
+    "the open data of flightgear-data-base; wayplan-export writes a route as GPX.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-bsd | lpr")
+# The window reads its text font from console-data's file at start.
+if(WAYPLAN_HAVE_SDL)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS console-data)
+endif()
+# Printing tries lp first, then lpr; flightgear-data-base holds the real world's navaids and
+# airports that wayplan-import reads by default.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client | cups-bsd | lpr, flightgear-data-base")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES ON)
+# Stripped as dh_strip does, .comment and .note included, by the script below rather than by
+# CPACK_STRIP_FILES, which leaves them.
+set(CPACK_STRIP_FILES OFF)
+set(WAYPLAN_STRIP_SCRIPT ${PROJECT_BINARY_DIR}/package/strip_programs.cmake)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/strip_programs.cmake.in ${WAYPLAN_STRIP_SCRIPT} @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${WAYPLAN_STRIP_SCRIPT})
+
+# Reproducible: every time stamp in the package is the date of the latest changelog entry,
+# unless SOURCE_DATE_EPOCH is set when cpack runs.
+find_program(WAYPLAN_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/dist/changelog)
+set(WAYPLAN_SOURCE_DATE_EPOCH "")
+if(WAYPLAN_DPKG_PARSECHANGELOG)
+  execute_process(COMMAND ${WAYPLAN_DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/dist/changelog
+                          -STimestamp
+                  OUTPUT_VARIABLE WAYPLAN_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+if(NOT WAYPLAN_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  message(STATUS "WayPlan: no date from dist/changelog (dpkg-parsechangelog); a package made "
+                 "without SOURCE_DATE_EPOCH set carries the time it is made")
+  set(WAYPLAN_SOURCE_DATE_EPOCH "")
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package/package_time.cmake)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/package_time.cmake.in ${CPACK_PROJECT_CONFIG_FILE}
+               @ONLY)
 include(CPack)

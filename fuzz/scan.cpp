@@ -1,7 +1,7 @@
-// The scan over arbitrary bytes: the fast block reading must find exactly what the
-// byte-by-byte model finds, and the listing of wayplan-scan must format every record as printf
-// would. The first two bytes shift the rest behind filler, so that small inputs reach every
-// block end.
+// The scan over arbitrary bytes: the fast block reading, with each tag search of the machine
+// (or only the one WAYPLAN_TAG_SEARCH names), must find exactly what the byte-by-byte model
+// finds, and the listing of wayplan-scan must format every record as printf would. The first
+// two bytes shift the rest behind filler, so that small inputs reach every block end.
 #include <cstdlib>
 
 #include "data/memory_inputs.h"
@@ -20,7 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t modelSteps = 0;
   testing::modelScan(file, modelSteps, expected);
 
-  for (const TagSearch search : availableTagSearches()) {
+  // Every tag search of the machine, or the one WAYPLAN_TAG_SEARCH names.
+  static const std::vector<TagSearch> searches =
+      std::getenv(tagSearchVariable) ? std::vector<TagSearch>{chosenTagSearch().search}
+                                     : availableTagSearches();
+  for (const TagSearch search : searches) {
     testing::MemoryByteInput input(file);
     testing::RecordingSink sink;
     std::uint64_t steps = 0;

@@ -155,9 +155,10 @@ void clearDirectory() {
 }
 
 bool documentedEnd(const RunResult& result) {
-  if (result.exitCode == exitNormal || result.exitCode == exitGraphicsError ||
-      result.exitCode == exitBreak)
-    return true;
+  if (result.exitCode == exitNormal || result.exitCode == exitBreak) return true;
+  for (const StopCause cause : {StopCause::missingFile, StopCause::formatError, StopCause::noRoute,
+                                StopCause::noMemory, StopCause::graphicsError})
+    if (result.exitCode == exitCodeFor(cause)) return result.note.rfind("wayplan: ", 0) == 0;
   const std::string report = "wayplan: run-time error " + std::to_string(result.exitCode) + ": ";
   return result.exitCode > 0 && result.exitCode < 255 && result.note.rfind(report, 0) == 0;
 }

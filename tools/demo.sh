@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target wayplan wayplan-replay wayplan-scan
+cmake --build build -j "$(nproc)" --target wayplan_installed_files
 mkdir -p out/demo
 cp -R examples/demo/. out/demo/
 cd out/demo

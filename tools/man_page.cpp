@@ -5,7 +5,9 @@
 // The Markdown understood is the small part the documents use: "## " and "### " headings
 // (a top "# " title is left out, the page has its own), paragraphs, fenced code blocks,
 // "- " list items (an item that starts with `code`: becomes a tagged paragraph), and inline
-// `code`, **bold**, *emphasis* and [text](link) (the link is dropped).
+// `code`, **bold**, *emphasis* and [text](link) (the link is dropped). The page ends at the
+// line `<!-- end of the manual page -->`: what follows in the document is for work on the source
+// tree, which a reader of the installed page does not have.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -154,12 +156,16 @@ class RoffWriter {
   bool inList_ = false;
 };
 
+constexpr const char* endOfPage = "<!-- end of the manual page -->";
+
 std::string toRoff(std::istream& in) {
   RoffWriter roff;
   std::string line;
   while (std::getline(in, line)) {
     dropCarriageReturn(line);
-    if (startsWith(line, "```"))
+    if (trimmed(line) == endOfPage)
+      break;
+    else if (startsWith(line, "```"))
       roff.codeBlock(in);
     else if (trimmed(line).empty())
       roff.flush();

@@ -1,8 +1,10 @@
 #include "data/cleanup.h"
 
+#include <bit>
+#include <cstdint>
 #include <iterator>
-#include <set>
 #include <string_view>
+#include <vector>
 
 #include "values/geometry.h"
 
@@ -30,11 +32,45 @@ void copyNearestVariation(WaypointList& list) {
   }
 }
 
+// The idents already met, each packed with its length into one word: an open-addressed table
+// of words, for a clean-up of a million navaids spent most of its time in a tree of texts.
+class IdentSet {
+ public:
+  explicit IdentSet(std::size_t most)
+      : slots_(std::bit_ceil(2 * most + 2)), shift_(64 - std::countr_zero(slots_.size())) {}
+
+  // Whether the ident is new; it is remembered from now on.
+  bool insert(const Ident& ident) {
+    const std::uint64_t key = packed(ident);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> shift_;; i = (i + 1) & mask) {
+      if (slots_[i] == key) return false;
+      if (slots_[i] == 0) {
+        slots_[i] = key;
+        return true;
+      }
+    }
+  }
+
+ private:
+  // Its characters, its length, and a top bit, so that no key is 0 (an empty slot).
+  static std::uint64_t packed(const Ident& ident) {
+    std::uint64_t key = std::uint64_t{1} << 63 | std::uint64_t{ident.size()} << 40;
+    for (std::size_t i = 0; i < ident.size(); ++i)
+      key |= std::uint64_t{static_cast<unsigned char>(ident[i])} << (8 * i);
+    return key;
+  }
+
+  std::vector<std::uint64_t> slots_;
+  int shift_;
+};
+static_assert(Ident::capacity == 5);
+
 void dropDuplicateNavaids(WaypointList& list) {
-  std::set<std::string_view> seen;
+  IdentSet seen(list.size());
   for (Waypoint& w : list) {
     if (w.isAirport()) continue;
-    if (!seen.insert(w.ident.view()).second) w.airway = duplicateMark;
+    if (!seen.insert(w.ident)) w.airway = duplicateMark;
   }
   list.remove_if([](const Waypoint& w) { return w.airway == duplicateMark; });
 }
@@ -68,9 +104,9 @@ void cleanNavaidList(WaypointList& navaidList) {
 }
 
 void cleanIlsList(IlsList& ilsList) {
-  std::set<std::string_view> seen;
+  IdentSet seen(ilsList.size());
   for (IlsStation& s : ilsList)
-    if (!seen.insert(s.ident.view()).second) s.dme = '*';
+    if (!seen.insert(s.ident)) s.dme = '*';
   ilsList.remove_if([](const IlsStation& s) { return s.dme == '*'; });
 }
 

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/scan_records.h"
@@ -67,13 +70,28 @@ void inScanOrder(const ScanBatch& batch, OnRecord&& onRecord, OnMark&& onMark) {
 void scanSceneryBytes(ByteInput& input, ScanSink& sink, std::uint64_t& steps);
 
 // The ways of finding tags, all with the same result: plain byte tests, and vector searches
-// where the processor has them. The scan above takes the last (fastest) of the machine's.
-enum class TagSearch { plain, sse2, avx2 };
+// where the processor has them, slowest first.
+enum class TagSearch { plain, sse2, avx2, avx512 };
 std::vector<TagSearch> availableTagSearches();
+std::string_view tagSearchName(TagSearch search);
+std::optional<TagSearch> tagSearchNamed(std::string_view name);
+
+// The search a scan takes: the machine's fastest, unless `requested` (the value of the
+// environment variable WAYPLAN_TAG_SEARCH, for tests, fuzzing and benchmarks) names another
+// that the machine has. A name that is unknown or that the machine lacks leaves the fastest
+// and says why in `problem`.
+struct TagSearchChoice {
+  TagSearch search;
+  std::string problem;
+};
+TagSearchChoice chooseTagSearch(const char* requested);
+inline constexpr const char* tagSearchVariable = "WAYPLAN_TAG_SEARCH";
+// chooseTagSearch of the environment, once per process.
+const TagSearchChoice& chosenTagSearch();
 
 // How the scan reads: the tag search and the blocks of one piece.
 struct ScanReading {
-  TagSearch search = availableTagSearches().back();
+  TagSearch search = chosenTagSearch().search;
   std::size_t pieceBlocks = defaultPieceBlocks;
 };
 void scanSceneryBytes(ByteInput& input, ScanSink& sink, std::uint64_t& steps,

@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
-#include <cmath>
 #include <cstring>
+#include <span>
 #include <type_traits>
-
-#include "values/rounding.h"
 
 namespace wayplan {
 
@@ -196,22 +193,52 @@ template <int Decimals>
   return out + Decimals;
 }
 
-// The exactly rounded four decimals that printf's %.4f gives. Away from a rounding boundary the
-// product with 10^4 rounds as the exact value does; near one, and for a negative value that
-// rounds to zero, the digits come from to_chars.
-[[gnu::always_inline]] inline char* putFourDecimals(char* out, double value) {
-  const double scaled = value * 1e4;
-  if (!(std::fabs(scaled) <= 1e15))
-    return std::to_chars(out, out + 40, value, std::chars_format::fixed, 4).ptr;
-  const double rounded = static_cast<double>(roundHalfEven(scaled));
-  const double off = std::fabs(scaled - rounded);
-  if (off > 0.4999 || (rounded == 0 && value != 0))
-    return std::to_chars(out, out + 40, value, std::chars_format::fixed, 4).ptr;
-  const auto whole = static_cast<std::int64_t>(rounded);
-  // The sign without a branch, as in putInteger: slopes are as often negative as not.
-  *out = '-';
-  out += whole < 0;
-  return putFixed<4>(out, static_cast<std::uint64_t>(whole < 0 ? -whole : whole));
+// A slope or direction word w in ten-thousandths of a degree: w x 10^6 / 18204 exactly, rounded.
+// The quotient never ends in exactly a half (18204 = 4 x 3 x 37 x 41 cannot divide 2 x 10^6 x w
+// to an odd number), and it lies at least 1/18204 of a unit from one, far beyond the error of
+// the decoded double, so that this is the rounding printf's %.4f gives the double.
+constexpr std::int64_t angleScale = 1000000;
+constexpr std::int64_t angleWords = 18204;
+static_assert(angleWordsPerDegree * 100 > angleWords - 1e-6 &&
+              angleWordsPerDegree * 100 < angleWords + 1e-6);
+constexpr std::uint64_t roundedAngle(std::int64_t scaled) {
+  return static_cast<std::uint64_t>((scaled + angleWords / 2) / angleWords);
+}
+// The slope: its sign and its magnitude.
+struct SignedTenThousandths {
+  bool negative;
+  std::uint64_t magnitude;
+};
+SignedTenThousandths slopeTenThousandths(const std::uint8_t* record) {
+  const std::int64_t w = recordSignedWord(record + 25);
+  return {w < 0, roundedAngle((w < 0 ? -w : w) * angleScale)};
+}
+// The direction: 9999 when not given, else the word's angle, with 360 added below 0.
+std::uint64_t directionTenThousandths(const std::uint8_t* record) {
+  if ((record[8] & 8) != 0) return 99990000;
+  const std::int64_t w = recordSignedWord(record + 27);
+  return roundedAngle(w * angleScale + (w < 0 ? std::int64_t{360} * 10000 * angleWords : 0));
+}
+
+// The range and height cells from the words in whole numbers, as the decoded records round
+// them: range = word x 10^6 / 7121212 and height = word x 8532418 / 2560000, rounded. Neither
+// quotient ends in a half (the odd factors 1780303 and 4266209 share nothing with the powers of
+// 2 and 5 in the other terms), and both lie farther from one than the decoding's error, so the
+// nearest whole number is the rounding half to even of the decoded double. (The rounding of a
+// double was a call into the maths library, twice a navaid row.)
+constexpr std::int32_t roundedQuotient(std::int64_t word, std::int64_t times, std::int64_t by) {
+  const std::int64_t magnitude = ((word < 0 ? -word : word) * times * 2 + by) / (2 * by);
+  return static_cast<std::int32_t>(word < 0 ? -magnitude : magnitude);
+}
+std::int32_t listedRange(const std::uint8_t* record) {
+  static_assert(rangeWordsPerNm * 1000000 > 7121212 - 1e-6 &&
+                rangeWordsPerNm * 1000000 < 7121212 + 1e-6);
+  return roundedQuotient(recordSignedWord(record + 9), 1000000, 7121212);
+}
+std::int32_t listedHeight(const std::uint8_t* record) {
+  static_assert(heightPer256Words * 10000 > 8532418 - 1e-6 &&
+                heightPer256Words * 10000 < 8532418 + 1e-6);
+  return roundedQuotient(recordSignedWord(record + 21), 8532418, 2560000);
 }
 
 // The frequency in hundredths of a MHz. The decoded value lies within a few units in the
@@ -228,7 +255,7 @@ std::uint64_t variationTenThousandths(const std::uint8_t* record) {
   const std::uint64_t exact = 28125 * w;
   std::uint64_t q = exact / 512;
   const std::uint64_t r = exact % 512;
-  if (r > 256 || (r == 256 && (q & 1) != 0)) ++q;
+  q += static_cast<std::uint64_t>((r > 256) | ((r == 256) & (q & 1)));
   return q;
 }
 
@@ -241,9 +268,8 @@ std::uint64_t variationTenThousandths(const std::uint8_t* record) {
   return out + (39 - std::countl_zero(four ^ 0x20202020u)) / 8;
 }
 
-// The separators of the two styles: the prefix (the file cell with what surrounds it) goes
-// before the offset, a comma or a blank before every later cell; the table pads each cell to
-// its width once it is written.
+// The CSV separators: the prefix (the file cell with the commas around it) goes before the
+// offset, a comma before every later cell.
 struct CsvStyle {
   static char* before(char* out, Cell cell, std::string_view prefix) {
     if (cell == offsetCell) return putPrefix(out, prefix);
@@ -255,41 +281,7 @@ struct CsvStyle {
   static char* finish(char*, char* end) { return end; }
 };
 
-struct TableStyle {
-  static char* before(char* out, Cell cell, std::string_view prefix) {
-    if (cell == offsetCell) return putPrefix(out, prefix);
-    if (cell != kindCell) *out++ = ' ';
-    return out;
-  }
-  static char* after(char* start, char* end, Cell cell) {
-    const int width = tableWidths[cell];
-    const std::size_t w = static_cast<std::size_t>(width < 0 ? -width : width);
-    const std::size_t length = static_cast<std::size_t>(end - start);
-    if (length >= w) return end;
-    const std::size_t pad = w - length;
-    if (width > 0) {
-      std::memmove(start + pad, start, length);
-      std::fill_n(start, pad, ' ');
-    } else {
-      std::fill_n(end, pad, ' ');
-    }
-    return start + w;
-  }
-  static char* text(char* out, Cell, std::string_view value) { return put(out, value); }
-  // No trailing blanks; the empty cells at the end of a navaid row leave dozens.
-  static char* finish(char* start, char* end) {
-    constexpr std::uint64_t blanks = 0x2020202020202020;
-    for (std::uint64_t last = 0; end - start >= 8; end -= 8) {
-      std::memcpy(&last, end - 8, 8);
-      if (last != blanks) break;
-    }
-    while (end != start && end[-1] == ' ') --end;
-    return end;
-  }
-};
-
-// One row in the given style, straight into `out`; the one place where a record's cells are
-// formatted.
+// One CSV row, straight into `out`.
 template <class Style>
 class RowWriter {
  public:
@@ -323,20 +315,28 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
                std::uint64_t offset) {
   RowWriter<Style> row(out, prefix);
   const bool navaid = kind == RecordKind::navaid;
-  row.text(kindCell, navaid ? "navaid" : "ils");
+  // The kind from eight fixed bytes, so that no copy of a varying length is made.
+  row.cell(kindCell, [&](char* p) {
+    constexpr std::string_view kinds = "navaid\0\0ils\0\0\0\0\0";
+    std::memcpy(p, kinds.data() + (navaid ? 0 : 8), 8);
+    return p + (navaid ? 6 : 3);
+  });
   row.cell(offsetCell, [&](char* p) { return putInteger(p, offset); });
   row.cell(identCell, [&](char* p) { return putIdent(p, bytes); });
   row.cell(frequencyCell, [&](char* p) { return putFixed<2>(p, frequencyHundredths(bytes)); });
   if (navaid) {
     row.cell(northCell, [&](char* p) { return putSmall(p, navaidNorth(bytes)); });
     row.cell(eastCell, [&](char* p) { return putSmall(p, navaidEast(bytes)); });
-    row.cell(rangeCell, [&](char* p) { return putSmall(p, navaidRange(bytes)); });
-    row.cell(heightCell, [&](char* p) { return putInteger(p, navaidHeight(bytes)); });
+    row.cell(rangeCell, [&](char* p) { return putSmall(p, listedRange(bytes)); });
+    row.cell(heightCell, [&](char* p) { return putInteger(p, listedHeight(bytes)); });
     row.cell(variationCell,
              [&](char* p) { return putFixed<4>(p, variationTenThousandths(bytes)); });
-    for (const Cell cell :
-         {touchdownNorthCell, touchdownEastCell, slopeCell, directionCell, dmeCell})
-      row.empty(cell);
+    // The five empty ILS cells at once: the comma before the first, then four more.
+    row.cell(touchdownNorthCell, [](char* p) {
+      constexpr std::string_view commas = ",,,,\0\0\0\0";
+      std::memcpy(p, commas.data(), 8);
+      return p + 4;
+    });
   } else {
     row.cell(northCell, [&](char* p) { return putSmall(p, ilsNorth(bytes)); });
     row.cell(eastCell, [&](char* p) { return putSmall(p, ilsEast(bytes)); });
@@ -345,11 +345,125 @@ char* writeRow(char* out, std::string_view prefix, RecordKind kind, const std::u
     row.empty(variationCell);
     row.cell(touchdownNorthCell, [&](char* p) { return putSmall(p, ilsTouchdownNorth(bytes)); });
     row.cell(touchdownEastCell, [&](char* p) { return putSmall(p, ilsTouchdownEast(bytes)); });
-    row.cell(slopeCell, [&](char* p) { return putFourDecimals(p, ilsSlope(bytes)); });
-    row.cell(directionCell, [&](char* p) { return putFourDecimals(p, ilsDirection(bytes)); });
-    row.text(dmeCell, ilsHasDme(bytes) ? "Y" : "N");
+    row.cell(slopeCell, [&](char* p) {
+      const SignedTenThousandths slope = slopeTenThousandths(bytes);
+      *p = '-';
+      return putFixed<4>(p + slope.negative, slope.magnitude);
+    });
+    row.cell(directionCell,
+             [&](char* p) { return putFixed<4>(p, directionTenThousandths(bytes)); });
+    row.cell(dmeCell, [&](char* p) {
+      *p = ilsHasDme(bytes) ? 'Y' : 'N';
+      return p + 1;
+    });
   }
   return row.finish();
+}
+
+// ---- the aligned table ----
+// A table row is made in a row that starts blank: each cell is written at its fixed column,
+// the right-aligned ones as a word that ends at the cell's last column and holds blanks before
+// the text. Cells are written from the right, so that such a word's blanks fall on cells not
+// yet written. Columns count from the end of the offset cell; an offset of more than 12 digits
+// moves all later cells right, as printf's widths do.
+constexpr std::uint64_t eightBlanks = 0x2020202020202020;
+
+// `text` (its first character in the lowest byte, `length` of them, 1 to 8) right-aligned in
+// eight bytes behind blanks.
+std::uint64_t rightAligned(std::uint64_t text, int length) {
+  const int blanks = 8 - length;
+  return text << (8 * blanks) | ((eightBlanks >> (4 * length)) >> (4 * length));
+}
+// Writes the eight bytes that end at `end`.
+void putEnding(char* end, std::uint64_t word) {
+  std::memcpy(end - 8, &word, 8);
+}
+
+// The digits of v below 10^8 without leading zeros, right-aligned, a '-' before them when
+// negative: at most seven characters with the sign.
+std::uint64_t signedWord(std::uint32_t magnitude, bool negative) {
+  const std::uint64_t digits = digitBytes(magnitude);
+  const int zeros = leadingZeros(digits, 7);
+  const int length = 8 - zeros;
+  const std::uint64_t word = rightAligned((digits + asciiZeros) >> (8 * zeros), length);
+  return word + (std::uint64_t{negative} * ('-' - ' ') << (8 * (7 - length)));
+}
+std::uint64_t integerWord(std::int32_t value) {
+  return signedWord(static_cast<std::uint32_t>(value < 0 ? -value : value), value < 0);
+}
+
+// A fixed-point cell ending at `end`: the whole part (below 10^4, signed) right-aligned before
+// the point, then `Decimals` digits.
+template <int Decimals>
+void putFixedCell(char* end, std::uint64_t scaled, bool negative = false) {
+  constexpr std::uint64_t unit = Decimals == 2 ? 100 : 10000;
+  const std::uint64_t whole = scaled / unit;
+  const auto fraction = static_cast<std::uint32_t>(scaled - whole * unit);
+  char* const point = end - Decimals - 1;
+  putEnding(point, signedWord(static_cast<std::uint32_t>(whole), negative));
+  *point = '.';
+  if constexpr (Decimals == 2) {
+    putTwo(point + 1, fraction);
+  } else {
+    putFour(point + 1, fraction);
+  }
+}
+
+// The last column (one past it) of each cell from the end of the offset cell, and the row
+// length behind it: the widths of tableWidths with one blank between cells.
+constexpr auto tableEnds = [] {
+  std::array<std::size_t, cellCount> ends{};
+  std::size_t end = 0;
+  for (int cell = offsetCell + 1; cell < cellCount; ++cell) {
+    const int width = tableWidths[static_cast<std::size_t>(cell)];
+    end += 1 + static_cast<std::size_t>(width < 0 ? -width : width);
+    ends[static_cast<std::size_t>(cell)] = end;
+  }
+  ends[dmeCell] = end + 1;
+  return ends;
+}();
+constexpr std::size_t navaidRowTail = tableEnds[variationCell];
+constexpr std::size_t ilsRowTail = tableEnds[dmeCell];
+constexpr std::size_t offsetWidth = 12;
+static_assert(tableWidths[offsetCell] == offsetWidth && tableWidths[kindCell] == -6);
+
+char* writeTableRow(char* out, std::string_view prefix, RecordKind kind, const std::uint8_t* bytes,
+                    std::uint64_t offset) {
+  const bool navaid = kind == RecordKind::navaid;
+  constexpr std::string_view kindCells = "navaid  ils     ";  // each padded to eight bytes
+  std::memcpy(out, kindCells.data() + (navaid ? 0 : 8), 8);
+  char* const cells = putPrefix(out + 6, prefix);
+  // The offset, left-padded to 12 (or wider).
+  std::memset(cells, ' ', offsetWidth);
+  char scratch[24];
+  const std::size_t digits = static_cast<std::size_t>(putUnsigned(scratch, offset) - scratch);
+  const std::size_t excess = digits > offsetWidth ? digits - offsetWidth : 0;
+  char* const base = cells + offsetWidth + excess;  // the end of the offset cell
+  std::memcpy(base - digits, scratch, 24);          // the bytes behind the digits are blanked next
+  std::memset(base, ' ', ilsRowTail + 8);
+  const auto at = [base](Cell cell) { return base + tableEnds[cell]; };
+  if (navaid) {
+    putFixedCell<4>(at(variationCell), variationTenThousandths(bytes));
+    putEnding(at(heightCell), integerWord(listedHeight(bytes)));
+    putEnding(at(rangeCell), integerWord(listedRange(bytes)));
+    putEnding(at(eastCell), integerWord(navaidEast(bytes)));
+    putEnding(at(northCell), integerWord(navaidNorth(bytes)));
+  } else {
+    *(at(dmeCell) - 1) = ilsHasDme(bytes) ? 'Y' : 'N';
+    putFixedCell<4>(at(directionCell), directionTenThousandths(bytes));
+    const SignedTenThousandths slope = slopeTenThousandths(bytes);
+    putFixedCell<4>(at(slopeCell), slope.magnitude, slope.negative);
+    putEnding(at(touchdownEastCell), integerWord(ilsTouchdownEast(bytes)));
+    putEnding(at(touchdownNorthCell), integerWord(ilsTouchdownNorth(bytes)));
+    std::memcpy(at(rangeCell) - 2, ilsRangeText.data(), 2);
+    putEnding(at(eastCell), integerWord(ilsEast(bytes)));
+    putEnding(at(northCell), integerWord(ilsNorth(bytes)));
+  }
+  // Every frequency has three whole digits: 100.00 to 266.65.
+  putFixedCell<2>(at(frequencyCell), frequencyHundredths(bytes));
+  // A recognised record's five ident bytes are the ident cell: its characters, then blanks.
+  std::memcpy(at(identCell) - 5, bytes + 3, 4);
+  return base + (navaid ? navaidRowTail : ilsRowTail);
 }
 
 std::string tablePrefix(std::string_view file, std::size_t fileWidth) {
@@ -375,11 +489,18 @@ std::string tableHeader(std::size_t fileWidth) {
   constexpr std::string_view names[cellCount] = {
       "kind",   "offset",    "ident",    "freq",    "north", "east",      "range",
       "height", "variation", "td_north", "td_east", "slope", "direction", "dme"};
-  std::string header(rowRoom + fileWidth + 2, '\0');
-  const std::string prefix = padded(tablePrefix("file", fileWidth));
-  RowWriter<TableStyle> row(header.data(), {prefix.data(), prefix.size() - prefixPadding});
-  for (int cell = 0; cell < cellCount; ++cell) row.text(static_cast<Cell>(cell), names[cell]);
-  header.resize(static_cast<std::size_t>(row.finish() - header.data()));
+  std::string header;
+  for (int cell = 0; cell < cellCount; ++cell) {
+    const int width = tableWidths[static_cast<std::size_t>(cell)];
+    const std::string_view name = names[cell];
+    const std::size_t w = static_cast<std::size_t>(width < 0 ? -width : width);
+    const std::size_t pad = name.size() < w ? w - name.size() : 0;
+    if (cell == offsetCell) header += tablePrefix("file", fileWidth);
+    if (cell > offsetCell) header += ' ';
+    if (width > 0) header.append(pad, ' ');
+    header += name;
+    if (width < 0) header.append(pad, ' ');
+  }
   return header;
 }
 
@@ -414,9 +535,37 @@ void ListingWriter::row(RecordKind kind, const std::uint8_t* bytes, std::uint64_
   char* out = room(prefix_.size() + rowRoom);
   const std::string_view prefix(prefix_.data(), prefix_.size() - prefixPadding);
   out = style_ == ListingStyle::csv ? writeRow<CsvStyle>(out, prefix, kind, bytes, offset)
-                                    : writeRow<TableStyle>(out, prefix, kind, bytes, offset);
+                                    : writeTableRow(out, prefix, kind, bytes, offset);
   *out++ = '\n';
   used_ = static_cast<std::size_t>(out - buffer_.data());
+}
+
+void ListingWriter::rows(std::span<const FoundRecord> records) {
+  const std::size_t most = prefix_.size() + rowRoom;
+  const std::string_view prefix(prefix_.data(), prefix_.size() - prefixPadding);
+  const auto write = [&](auto&& writeOne) {
+    while (!records.empty()) {
+      // As many rows as surely fit, without a test for each.
+      std::size_t fit = (buffer_.size() - used_) / most;
+      if (fit == 0) {
+        room(most);
+        fit = (buffer_.size() - used_) / most;
+      }
+      const std::size_t n = std::min(fit, records.size());
+      char* out = buffer_.data() + used_;
+      for (const FoundRecord& r : records.first(n)) {
+        out = writeOne(out, prefix, r.kind, r.bytes, r.offset);
+        *out++ = '\n';
+      }
+      used_ = static_cast<std::size_t>(out - buffer_.data());
+      records = records.subspan(n);
+    }
+  };
+  if (style_ == ListingStyle::csv) {
+    write(writeRow<CsvStyle>);
+  } else {
+    write(writeTableRow);
+  }
 }
 
 void ListingWriter::flush() {
@@ -436,7 +585,7 @@ std::string listingRow(ListingStyle style, std::string_view file, std::size_t fi
 }
 
 void ListingSink::found(const ScanBatch& batch) {
-  for (const FoundRecord& r : batch.records) writer_.row(r.kind, r.bytes, r.offset);
+  writer_.rows(batch.records);
 }
 
 }  // namespace wayplan

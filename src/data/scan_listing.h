@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ class ListingWriter {
   // The file named in the rows that follow.
   void setFile(std::string_view file);
   void row(RecordKind kind, const std::uint8_t* bytes, std::uint64_t offset);
+  // The rows of these records, in order.
+  void rows(std::span<const FoundRecord> records);
   void flush();
 
  private:

@@ -34,6 +34,7 @@ void runPhases(Platform& platform) {
   WaypointList navaidList = makeRecordList<Waypoint>(platform.store);
   {
     const WaypointList airportList = readAirportList(platform, configuration.airportListFile.str());
+    checkOutputFiles(platform);
     navaidList = chooseAirports(platform, airportList);
   }  // the airport list is released right after the selection
 
@@ -68,6 +69,12 @@ void registerGraphics(Platform& platform) {
   }
   const int result = platform.surface.registerFont(fontLabel);
   if (result < 0) stopWithGraphicsError(platform, fontLabel, result);
+}
+
+void checkOutputFiles(Platform& platform) {
+  // In the order the listing opens them.
+  platform.files.checkWritable(logFileName, true);
+  platform.files.checkWritable(listingFileName, false);
 }
 
 bool resetMouse(Platform& platform) {
@@ -124,15 +131,38 @@ std::string runtimeReport(int code, const std::string& what) {
   return "wayplan: run-time error " + std::to_string(code) + ": " + what;
 }
 
+std::string stopReport(const ProgramEnd& end) {
+  return "wayplan: " + (end.file.empty() ? "" : end.file + ": ") + end.reason;
+}
+
+std::string safeLine(std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string line;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      line += "\\x";
+      line += hex[byte >> 4];
+      line += hex[byte & 15];
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
 RunResult runProgram(Platform& platform) {
   try {
     runPhases(platform);
     return {exitNormal, {}};
   } catch (const ProgramEnd& end) {
+    // Every message stop, whoever raised it, is said once more where a script or the shell
+    // sees it, and ends with the code of its cause.
+    if (end.cause != StopCause::none) return {exitCodeFor(end.cause), safeLine(stopReport(end))};
     return {end.code, end.note};
   } catch (const RuntimeFault& fault) {
     const int code = fault.code != 0 ? fault.code : 1;
-    return {code, runtimeReport(code, fault.what)};
+    return {code, safeLine(runtimeReport(code, fault.what))};
   }
 }
 

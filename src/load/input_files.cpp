@@ -20,7 +20,8 @@ Configuration readConfiguration(Platform& platform) {
 
 WaypointList readAirportList(Platform& platform, const std::string& fileName) {
   // An empty name (a configuration that ends early) is a missing file, never standard input.
-  if (fileName.empty() || !fileExists(platform.files, fileName)) stopFileNotFound(platform);
+  if (fileName.empty() || !fileExists(platform.files, fileName))
+    stopFileNotFound(platform, fileName, "the airport list named in wayplan.cfg");
   const auto lines = platform.files.openText(fileName);
   AirportListResult result = parseAirportList(*lines, platform.store);
   if (result.offendingLine) stopFormatError(platform, fileName, *result.offendingLine);

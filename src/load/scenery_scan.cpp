@@ -87,7 +87,8 @@ IlsList scanScenery(Platform& platform, const std::vector<LineText>& sceneryFile
   std::uint64_t steps = 0;
   for (std::size_t i = 0; i < sceneryFiles.size(); ++i) {
     const std::string name = sceneryFiles[i].str();
-    if (!fileExists(platform.files, name)) stopFileNotFound(platform);
+    if (!fileExists(platform.files, name))
+      stopFileNotFound(platform, name, "the scenery file named in wayplan.cfg");
     const auto input = platform.files.openBytes(name);
     std::string line = "      Please wait - Reading " + name + " for Navaids...      ";
     line.resize(std::min(line.size(), lineCapacity));

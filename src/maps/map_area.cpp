@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "screens/text_screens.h"
 #include "values/rounding.h"
@@ -57,13 +58,20 @@ std::int16_t toPixel(std::int64_t value) {
       value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
+// An ident as the user types it, without its trailing blanks.
+std::string trimmedIdent(std::string ident) {
+  while (!ident.empty() && ident.back() == ' ') ident.pop_back();
+  return ident;
+}
+
 }  // namespace
 
 AreaBounds computeMapArea(Platform& platform, const WaypointList& chain) {
   if (chain.empty()) stopNoRoute(platform);
   const Waypoint& first = chain.front();
   const Waypoint& last = chain.back();
-  if (first.north == last.north && first.east == last.east) stopNoRoute(platform);
+  if (first.north == last.north && first.east == last.east)
+    stopNoRoute(platform, trimmedIdent(first.ident.str()), trimmedIdent(last.ident.str()));
 
   Span north{std::min(first.north, last.north), std::max(first.north, last.north)};
   Span east{std::min(first.east, last.east), std::max(first.east, last.east)};

@@ -1,5 +1,8 @@
 #include "screens/text_screens.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/colours.h"
 #include "platform/program_end.h"
 
@@ -21,8 +24,19 @@ constexpr std::string_view titleLines[3] = {
     "Navaids, Maps, Route Report and Fuel Estimate",
 };
 
-[[noreturn]] void endProgram(int code) {
-  throw ProgramEnd{code, {}};
+[[noreturn]] void endProgram(StopCause cause, std::string_view file, std::string reason) {
+  throw ProgramEnd(cause, std::string(file), std::move(reason));
+}
+
+// Why `name` cannot be opened, in the system's words; the test before the stop keeps none.
+std::string openFailure(Files& files, std::string_view name) {
+  try {
+    files.openText(std::string(name));
+  } catch (const RuntimeFault& fault) {
+    // The files layer refuses what is not a regular file (a device, a FIFO) with EINVAL.
+    return fault.code == EINVAL ? "it is not a regular file" : std::strerror(fault.code);
+  }
+  return "it cannot be opened";
 }
 
 }  // namespace
@@ -109,11 +123,12 @@ bool fileExists(Files& files, const std::string& name) {
 
 void stopWithGraphicsError(Platform& platform, std::string_view label, int result) {
   Console& console = platform.console;
-  console.write(cut(label, 255));
-  console.write(": ");
-  console.write(platform.surface.errorText(result));
+  const std::string text = std::string(cut(label, 255)) + ": " + platform.surface.errorText(result);
+  console.write(text);
   console.writeLine();
-  endProgram(exitGraphicsError);
+  endProgram(
+      StopCause::graphicsError, {},
+      "cannot register the graphics " + std::string(label == "Small" ? "font " : "driver ") + text);
 }
 
 void stopFormatError(Platform& platform, std::string_view fileName,
@@ -131,10 +146,11 @@ void stopFormatError(Platform& platform, std::string_view fileName,
   console.gotoXY(1, 20);
   console.write("Continue with <CR>...");
   console.readLine(0);
-  endProgram(exitNormal);
+  endProgram(StopCause::formatError, cut(fileName),
+             "format error in this line: " + std::string(cut(offendingLine)));
 }
 
-void stopNoRoute(Platform& platform) {
+void stopNoRoute(Platform& platform, std::string_view from, std::string_view to) {
   // A map sheet whose ends coincide is found while a map is shown: the message must be seen.
   platform.surface.leaveGraphics();
   Console& console = platform.console;
@@ -146,17 +162,25 @@ void stopNoRoute(Platform& platform) {
   console.write('\a');
   console.write(text);
   console.delay(stopPauseMs);
-  endProgram(exitNormal);
+  std::string reason = "no route possible: ";
+  if (from.empty() && to.empty())
+    reason += "there is no departure and destination";
+  else
+    reason += std::string(from) + " and " + std::string(to) + " lie on the same grid point";
+  endProgram(StopCause::noRoute, {}, std::move(reason));
 }
 
-void stopFileNotFound(Platform& platform) {
+void stopFileNotFound(Platform& platform, std::string_view fileName, std::string_view what) {
   Console& console = platform.console;
   console.clearWindow();
   console.gotoXY(18, 10);
   console.write('\a');
   console.write("************ File not found ! ************");
   console.delay(stopPauseMs);
-  endProgram(exitNormal);
+  const std::string why =
+      fileName.empty() ? "the name is empty" : openFailure(platform.files, cut(fileName));
+  endProgram(StopCause::missingFile, cut(fileName),
+             "cannot open " + std::string(what) + ": " + why);
 }
 
 void stopMissingFile(Platform& platform, std::string_view fileName) {
@@ -168,7 +192,9 @@ void stopMissingFile(Platform& platform, std::string_view fileName) {
   console.writeVerbatim(cut(fileName));
   console.write("> is in the current directory! **");
   console.delay(stopPauseMs);
-  endProgram(exitNormal);
+  endProgram(
+      StopCause::missingFile, cut(fileName),
+      "cannot open it in the current directory: " + openFailure(platform.files, cut(fileName)));
 }
 
 void warnAirportNotFound(Platform& platform, std::string_view id) {
@@ -199,7 +225,10 @@ void stopFromGraphics(Platform& platform, std::string_view message) {
   console.write('\a');
   console.write(text);
   console.delay(stopPauseMs);
-  endProgram(exitNormal);
+  const char* fewer = message == memoryMessageMaps ? "maps" : "nodes";
+  endProgram(StopCause::noMemory, {},
+             "not enough memory: the " + std::to_string(platform.store.budget()) +
+                 " bytes for the route's records are used up; start again with fewer " + fewer);
 }
 
 }  // namespace wayplan

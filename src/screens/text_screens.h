@@ -25,12 +25,17 @@ void showKeyBar(Console& console, int row, int width, std::string_view text);
 void drawFrame(Console& console, int x1, int y1, int x2, int y2);
 bool fileExists(Files& files, const std::string& name);
 
-// The message stops: each shows its screen and ends the program (ProgramEnd).
+// The message stops: each shows its screen and ends the program (ProgramEnd with its cause, and
+// the file and the reason for the line on standard error).
 [[noreturn]] void stopWithGraphicsError(Platform& platform, std::string_view label, int result);
 [[noreturn]] void stopFormatError(Platform& platform, std::string_view fileName,
                                   std::string_view offendingLine);
-[[noreturn]] void stopNoRoute(Platform& platform);
-[[noreturn]] void stopFileNotFound(Platform& platform);
+// `from` and `to` name the points that coincide.
+[[noreturn]] void stopNoRoute(Platform& platform, std::string_view from = {},
+                              std::string_view to = {});
+// `what` says which file it is ("the airport list named in wayplan.cfg"); the screen names none.
+[[noreturn]] void stopFileNotFound(Platform& platform, std::string_view fileName,
+                                   std::string_view what);
 [[noreturn]] void stopMissingFile(Platform& platform, std::string_view fileName);
 [[noreturn]] void stopFromGraphics(Platform& platform, std::string_view message);
 

@@ -136,7 +136,7 @@ class ReadAirportList : public ::testing::Test {
 
 TEST_F(ReadAirportList, MissingOrUnnamedFileStops) {
   for (const std::string name : {"absent.txt", ""}) {
-    EXPECT_EQ(stopCode(name), 0) << name;
+    EXPECT_EQ(stopCode(name), exitMissingFile) << name;
     EXPECT_EQ(row(10).substr(17, 42), "************ File not found ! ************") << name;
   }
 }
@@ -144,7 +144,7 @@ TEST_F(ReadAirportList, MissingOrUnnamedFileStops) {
 TEST_F(ReadAirportList, FormatErrorShowsTheLineSafely) {
   dir.write("ports.txt", "XA1 A - 1 1 1\nXB\x1B[2J broken\x07 1 2 3\n");
   showTitleBox(run.platform().console);
-  EXPECT_EQ(stopCode("ports.txt"), 0);
+  EXPECT_EQ(stopCode("ports.txt"), exitFormatError);
   // Enter on the last row has scrolled the window up by one row.
   const std::string heading = "*** Format Error found in file ports.txt ! ***";
   EXPECT_EQ(row(12).substr(centredColumn(heading.size()) - 1, heading.size()), heading);

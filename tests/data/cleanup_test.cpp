@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
 #include "data/cleanup.h"
 
 namespace wayplan {
@@ -99,6 +102,39 @@ TEST_F(CleanupTest, NavaidsBearingTheAirportIdsTakeTheirPlaces) {
   EXPECT_DOUBLE_EQ(departure.variation, 2.0);
   EXPECT_DOUBLE_EQ(l.back().frequency, 115.5);
   EXPECT_EQ(l.back().north, 990);
+}
+
+// Many navaids from a small pool of idents, some differing only in length or in trailing
+// blanks, some assigned over a longer ident: the first of each ident stays, in list order.
+TEST_F(CleanupTest, ManyRepeatedIdentsKeepTheFirstOfEachInOrder) {
+  static constexpr std::string_view pool[] = {"AB",  "AB ", "AB  ",  "ab",  "A",   "",
+                                              "ABC", "BAC", "ZZZZZ", "Z Z", "0@Z", "9  9 "};
+  std::mt19937_64 random(7);
+  WaypointList l = list({{"XDEP ", 0, 0}, {"XDST ", 1000, 0}});
+  std::vector<std::pair<std::string, double>> expected{{"XDEP ", 0.0}};
+  std::set<std::string> seen;
+  for (int i = 0; i < 200000; ++i) {
+    const std::string ident = i % 1000 == 999 ? ("N" + std::to_string(i)).substr(0, 5)
+                                              : std::string(pool[random() % std::size(pool)]);
+    Waypoint w;
+    // Half of them over a longer text first: characters beyond the length must not count.
+    if (random() % 2) w.ident = "QQQQQ";
+    w.ident = ident;
+    w.frequency = 100.0 + i;
+    w.north = 10;
+    l.push_back(w);
+    if (seen.insert(w.ident.str()).second) expected.emplace_back(w.ident.str(), w.frequency);
+  }
+  expected.emplace_back("XDST ", 0.0);
+  cleanNavaidList(l);
+  ASSERT_EQ(l.size(), expected.size());
+  std::size_t i = 0;
+  for (const Waypoint& w : l) {
+    EXPECT_EQ(w.ident.str(), expected[i].first) << i;
+    EXPECT_DOUBLE_EQ(w.frequency, expected[i].second) << i;
+    EXPECT_TRUE(w.airway.empty()) << i;
+    ++i;
+  }
 }
 
 TEST_F(CleanupTest, AirportAndNavaidOfOneIdAreNoDuplicates) {

@@ -89,7 +89,9 @@ TEST(ReadConfiguration, MissingFileStops) {
     readConfiguration(run.platform());
     ADD_FAILURE() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, exitMissingFile);
+    EXPECT_EQ(end.file, "wayplan.cfg");
+    EXPECT_NE(end.reason.find("No such file or directory"), std::string::npos) << end.reason;
   }
   EXPECT_EQ(run.machine().text.bells, 1u);
 }

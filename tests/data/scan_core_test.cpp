@@ -6,6 +6,7 @@
 #include "data/memory_inputs.h"
 #include "data/scan_core.h"
 #include "data/scan_model.h"
+#include "data/scan_tags.h"
 #include "data/scenery_bytes.h"
 #include "platform/program_end.h"
 
@@ -357,7 +358,7 @@ TEST(FastScanAgainstModel, RandomFilesOfEdgeSizes) {
       600000};
   for (int i = 0; i < 40; ++i) sizes.push_back(random() % 700000);
   std::uint64_t modelSteps = 0;
-  std::vector<std::uint64_t> fastSteps(3, 0);
+  std::vector<std::uint64_t> fastSteps(static_cast<std::size_t>(TagSearch::avx512) + 1, 0);
   std::size_t records = 0;
   for (std::size_t size : sizes) {
     const auto file = randomScenery(random, size);
@@ -377,6 +378,193 @@ TEST(FastScanAgainstModel, RandomFilesOfEdgeSizes) {
   }
   EXPECT_GT(records, 5000u);  // the inputs really hold records
   EXPECT_GE(availableTagSearches().size(), 1u);
+}
+
+// ---- the tag searches against the plain one ----------------------------------------------------
+
+// A byte pattern written at a position: whole records and records spoilt in one byte, each
+// spoilt byte one that a careless vector test (a signed compare, a wrong bit) would take.
+struct Plant {
+  const char* name;
+  std::string_view head;  // the first eight bytes
+};
+constexpr Plant plants[] = {
+    {"navaid",
+     "P\x90\x13"
+     "ABC  "},
+    {"ils",
+     "R\x10\x09"
+     "IABC "},
+    {"ils of three characters",
+     "R\x10\x09"
+     "ABC  "},
+    {"marks and digits",
+     "P\x90\x13"
+     "0@Z  "},
+    {"tag Q",
+     "Q\x90\x13"
+     "ABC  "},
+    {"tag S",
+     "S\x90\x13"
+     "ABC  "},
+    {"tag p",
+     "p\x90\x13"
+     "ABC  "},
+    {"tag R with the high bit",
+     "\xD2\x10\x09"
+     "IABC "},
+    {"tag P with the high bit",
+     "\xD0\x90\x13"
+     "ABC  "},
+    {"no blank at 7",
+     "P\x90\x13"
+     "ABC !"},
+    {"blank with the high bit at 7",
+     "P\x90\x13"
+     "ABC \xA0"},
+    {"slash at 3",
+     "P\x90\x13"
+     "/BC  "},
+    {"bracket at 4",
+     "P\x90\x13"
+     "A[C  "},
+    {"digit with the high bit at 5",
+     "P\x90\x13"
+     "AB\xB0"
+     "  "},
+    {"zero at 5", std::string_view("P\x90\x13"
+                                   "AB\0  ",
+                                   8)},
+    {"navaid with a fourth character",
+     "P\x90\x13"
+     "ABCD "},
+    {"ils with a caret at 6",
+     "R\x10\x09"
+     "ABC^ "},
+    {"ils with the high bit at 6",
+     "R\x10\x09"
+     "ABC\xC1"
+     " "},
+};
+
+struct BlockFinding {
+  std::vector<FoundRecord> records;
+  std::uint64_t steps = 0;
+};
+
+BlockFinding searchBlock(TagSearch search, const std::vector<std::uint8_t>& block) {
+  BlockFinding finding;
+  finding.records.resize(maxBlockRecords);
+  finding.steps = 1000;  // steps go on from the earlier blocks
+  const std::size_t n =
+      blockSearch(search)(block.data(), 5000000, finding.steps, finding.records.data());
+  finding.records.resize(n);
+  return finding;
+}
+
+void expectSameFinding(const BlockFinding& plain, const BlockFinding& other,
+                       const std::vector<std::uint8_t>& block, const std::string& what) {
+  ASSERT_EQ(other.steps, plain.steps) << what;
+  ASSERT_EQ(other.records.size(), plain.records.size()) << what;
+  for (std::size_t i = 0; i < plain.records.size(); ++i) {
+    const FoundRecord &a = plain.records[i], &b = other.records[i];
+    ASSERT_EQ(b.kind, a.kind) << what << " record " << i;
+    ASSERT_EQ(b.offset, a.offset) << what << " record " << i;
+    ASSERT_EQ(b.step, a.step) << what << " record " << i;
+    ASSERT_EQ(b.bytes - block.data(), a.bytes - block.data()) << what << " record " << i;
+  }
+}
+
+// A block with its padding: filler that holds no 'P' or 'R' (or, noisy, holds them often), and
+// the pattern planted every 41 bytes from `phase` on, into the overlap and the padding behind
+// the block, so that over the phases every position of a block holds it.
+std::vector<std::uint8_t> plantedBlock(const Plant& plant, std::size_t phase, bool noisy,
+                                       std::mt19937_64& random) {
+  static constexpr std::uint8_t quiet[] = {' ', 'A', 'Z', '0', 0, 0xFF, 0x13, 0xD2, 'Q', 'S'};
+  static constexpr std::uint8_t loud[] = {' ', ' ', 'A', 'P', 'R', 'Z', '0', 0, 0xFF, 0xD0};
+  std::vector<std::uint8_t> block(sceneryBlockSize + tagSearchPadding);
+  for (auto& b : block)
+    b = noisy ? loud[random() % std::size(loud)] : quiet[random() % std::size(quiet)];
+  for (std::size_t at = phase; at + 8 <= block.size(); at += 41)
+    std::copy(plant.head.begin(), plant.head.end(),
+              block.begin() + static_cast<std::ptrdiff_t>(at));
+  return block;
+}
+
+TEST(TagSearchForms, AgreeWithThePlainSearchAtEveryPosition) {
+  std::mt19937_64 random(26);
+  const std::vector<TagSearch> searches = availableTagSearches();
+  std::size_t plainRecords = 0;
+  for (const Plant& plant : plants) {
+    ASSERT_EQ(plant.head.size(), 8u) << plant.name;
+    const auto head = bytesOf(plant.head);
+    const RecordKind kind = recogniseRecord(head.data());
+    for (const bool noisy : {false, true}) {
+      for (std::size_t phase = 0; phase < 41; ++phase) {
+        const auto block = plantedBlock(plant, phase, noisy, random);
+        const BlockFinding plain = searchBlock(TagSearch::plain, block);
+        if (!noisy) {
+          // Alone among quiet filler, a record is found at each of its places up to 16351.
+          const std::size_t expected = kind == RecordKind::none ? 0 : (16351 - phase) / 41 + 1;
+          ASSERT_EQ(plain.records.size(), expected) << plant.name << " phase " << phase;
+        }
+        plainRecords += plain.records.size();
+        for (const TagSearch search : searches) {
+          const std::string what = std::string(plant.name) + (noisy ? " noisy" : "") + " phase " +
+                                   std::to_string(phase) + " " + std::string(tagSearchName(search));
+          expectSameFinding(plain, searchBlock(search, block), block, what);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+  EXPECT_GT(plainRecords, 40000u);
+}
+
+// Records as the last bytes of files of sizes around the block and piece ends: each search
+// finds what the model finds, with the zeros behind the end.
+TEST(TagSearchForms, RecordsAtTheEndOfAFile) {
+  const std::size_t piece = 2 * sceneryBlockPositions + sceneryBlockOverlap;
+  for (const std::size_t size :
+       {std::size_t{16384}, std::size_t{16384 + 16352}, piece - 1, piece, piece + 1, piece + 40}) {
+    for (std::size_t back = 1; back <= 40; ++back) {
+      const auto navaid = NavaidBytes{}.bytes(), ils = IlsBytes{}.bytes();
+      auto file = sceneryFile(size, {{size - back, back % 2 ? navaid : ils}});
+      file.resize(size);
+      std::uint64_t modelSteps = 0;
+      std::vector<ModelEvent> expected;
+      testing::modelScan(file, modelSteps, expected);
+      for (const TagSearch search : availableTagSearches()) {
+        MemoryByteInput input(file);
+        RecordingSink sink;
+        std::uint64_t steps = 0;
+        scanSceneryBytes(input, sink, steps, {.search = search, .pieceBlocks = 2});
+        ASSERT_EQ(steps, modelSteps) << size << " " << back << " " << tagSearchName(search);
+        ASSERT_EQ(sink.events, expected) << size << " " << back << " " << tagSearchName(search);
+      }
+    }
+  }
+}
+
+TEST(TagSearchForms, ChosenByNameWhereTheMachineHasIt) {
+  const std::vector<TagSearch> available = availableTagSearches();
+  EXPECT_EQ(available.front(), TagSearch::plain);
+  EXPECT_EQ(chooseTagSearch(nullptr).search, available.back());
+  EXPECT_EQ(chooseTagSearch("").search, available.back());
+  EXPECT_TRUE(chooseTagSearch(nullptr).problem.empty());
+  for (const TagSearch search : available) {
+    const std::string name(tagSearchName(search));
+    EXPECT_EQ(tagSearchNamed(name), search);
+    const TagSearchChoice choice = chooseTagSearch(name.c_str());
+    EXPECT_EQ(choice.search, search) << name;
+    EXPECT_TRUE(choice.problem.empty()) << name;
+  }
+  for (const char* wrong : {"avx", "AVX2", "plain ", "neon"}) {
+    const TagSearchChoice choice = chooseTagSearch(wrong);
+    EXPECT_EQ(choice.search, available.back()) << wrong;
+    EXPECT_NE(choice.problem.find("no such tag search"), std::string::npos) << wrong;
+    EXPECT_NE(choice.problem.find(wrong), std::string::npos) << wrong;
+  }
 }
 
 }  // namespace

@@ -128,8 +128,15 @@ TEST(ListingWriter, FlushesWhenFullWithoutLosingOrSplittingRows) {
     writer.setFile("f.bgl");
     expected = (style == ListingStyle::csv ? std::string(csvHeader) : tableHeader(8)) + "\n";
     testing::MemoryByteInput input(file);
+    // The same rows a batch at a time, as wayplan-scan writes them.
+    std::vector<std::string> batchFlushes;
+    ListingWriter batchWriter(
+        style, 8, [&](std::string_view text) { batchFlushes.emplace_back(text); }, 4096);
+    batchWriter.header();
+    batchWriter.setFile("f.bgl");
     struct Rows : ScanSink {
       ListingWriter* writer;
+      ListingWriter* batchWriter;
       std::string* expected;
       ListingStyle style;
       void found(const ScanBatch& batch) override {
@@ -137,22 +144,27 @@ TEST(ListingWriter, FlushesWhenFullWithoutLosingOrSplittingRows) {
           writer->row(r.kind, r.bytes, r.offset);
           *expected += referenceRow(style, "f.bgl", 8, r.kind, r.bytes, r.offset);
         }
+        batchWriter->rows(batch.records);
       }
     } rows;
     rows.writer = &writer;
+    rows.batchWriter = &batchWriter;
     rows.expected = &expected;
     rows.style = style;
     std::uint64_t steps = 0;
     scanSceneryBytes(input, rows, steps);
     writer.flush();
-    std::string joined;
-    for (const std::string& piece : flushes) {
-      EXPECT_LE(piece.size(), 4096u);
-      EXPECT_EQ(piece.back(), '\n');
-      joined += piece;
+    batchWriter.flush();
+    for (const auto* pieces : {&flushes, &batchFlushes}) {
+      std::string joined;
+      for (const std::string& piece : *pieces) {
+        EXPECT_LE(piece.size(), 4096u);
+        EXPECT_EQ(piece.back(), '\n');
+        joined += piece;
+      }
+      EXPECT_GT(pieces->size(), 10u);
+      EXPECT_EQ(joined, expected);
     }
-    EXPECT_GT(flushes.size(), 10u);
-    EXPECT_EQ(joined, expected);
   }
 }
 

@@ -31,7 +31,7 @@ fi
 grep -v '^#' "$(dirname "$0")/lib/installed_files.txt" >"$work/expected-files"
 if diff -u "$work/expected-files" "$work/files"; then pass; else fail "the installed files differ"; fi
 
-for program in wayplan wayplan-replay wayplan-scan; do
+for program in wayplan wayplan-replay wayplan-scan wayplan-import wayplan-export; do
   [ -x "$prefix/bin/$program" ] && pass || fail "bin/$program is not executable"
 done
 if diff -r "$source_dir/examples/demo" "$prefix/share/wayplan/demo" >/dev/null; then
@@ -47,7 +47,7 @@ fi
 
 # Manual pages: no groff warning at all, the sections a reader looks for, and the replay page
 # carrying the script format from docs/replay.md.
-for page in wayplan wayplan-replay wayplan-scan; do
+for page in wayplan wayplan-replay wayplan-scan wayplan-import wayplan-export; do
   file="$prefix/share/man/man1/$page.1.gz"
   warnings=$(zcat "$file" | groff -man -ww -z 2>&1)
   if [ -z "$warnings" ]; then pass; else fail "$page.1 renders with warnings: $warnings"; fi
@@ -58,14 +58,30 @@ for page in wayplan wayplan-replay wayplan-scan; do
 done
 replay_text=$(zcat "$prefix/share/man/man1/wayplan-replay.1.gz" | groff -man -Tutf8 -P-cbou \
   2>/dev/null | tr -s ' \n' ' ')
-for phrase in "SCRIPT FORMAT" "move X Y" "press left|right|both" "dump NAME" "click left|right|both" "memory BYTES" "A worked example" \
-  "WAYPLAN_UPDATE_GOLDEN=1"; do
-  grep -qF "$phrase" <<<"$replay_text" && pass || fail "wayplan-replay.1 lacks '$phrase'"
+for phrase in "SCRIPT FORMAT" "move X Y" "press left|right|both" "dump NAME" "click left|right|both" "memory BYTES" \
+  "--memory=BYTES" "-h, --help" "--version" EXAMPLES "wayplan --demo ~/demo" "wayplan-replay first.script"; do
+  grep -qF -- "$phrase" <<<"$replay_text" && pass || fail "wayplan-replay.1 lacks '$phrase'"
+done
+# The installed page is for a user of the installed programs: the steps of work on the source
+# tree (its test cases, build folder and scripts) stay in docs/replay.md.
+for phrase in "WAYPLAN_UPDATE_GOLDEN" "tests/replay" "build/" "tools/demo.sh" "examples/demo" \
+  "A test case" "A worked example"; do
+  grep -qF -- "$phrase" <<<"$replay_text" && fail "wayplan-replay.1 tells of '$phrase'" || pass
+done
+for phrase in "WAYPLAN_UPDATE_GOLDEN=1" "A worked example" "tools/demo.sh"; do
+  grep -qF -- "$phrase" "$source_dir/docs/replay.md" && pass || fail "docs/replay.md lacks '$phrase'"
+done
+scan_text=$(zcat "$prefix/share/man/man1/wayplan-scan.1.gz" | groff -man -Tutf8 -P-cbou \
+  2>/dev/null | tr -s ' \n' ' ')
+for phrase in "-h, --help" "--version" "standard input" "with the reason"; do
+  grep -qF -- "$phrase" <<<"$scan_text" && pass || fail "wayplan-scan.1 lacks '$phrase'"
 done
 wayplan_text=$(zcat "$prefix/share/man/man1/wayplan.1.gz" | groff -man -Tutf8 -P-cbou \
   2>/dev/null | tr -s ' \n' ' ')
 for phrase in "--demo FOLDER" "--desktop" "--terminal" WAYPLAN_GRAPHICS WAYPLAN_MOUSE \
-  WAYPLAN_FOLDER SDL_VIDEODRIVER LC_ALL TMUX wayplan.cfg wayplan.lst wayplan.log Backspace "Page Up" 255; do
+  WAYPLAN_FOLDER SDL_VIDEODRIVER LC_ALL TMUX wayplan.cfg wayplan.lst wayplan.log Backspace "Page Up" 255 \
+  "-h, --help" "--demo=FOLDER" "to the crossing of the cross-hair's two lines" \
+  "within 2 pixels of the cross-hair's crossing" "taken with Enter" "without Enter"; do
   grep -qF -- "$phrase" <<<"$wayplan_text" && pass || fail "wayplan.1 lacks '$phrase'"
 done
 

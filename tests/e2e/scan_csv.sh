@@ -122,6 +122,20 @@ code=$?
 if ! cmp -s expected.csv actual.csv; then
   fail "rows" "$(diff expected.csv actual.csv | head -5)"
 fi
+# Every tag search this machine has gives the same bytes; a name it lacks is a usage error.
+forms=0
+for form in plain sse2 avx2 avx512; do
+  used=$(WAYPLAN_TAG_SEARCH=$form "$scan" --tag-search 2>/dev/null) || continue
+  [ "$used" = "$form" ] || fail "tag search $form" "the scan says it uses $used"
+  WAYPLAN_TAG_SEARCH=$form "$scan" --csv "${files[@]}" >form.csv 2>stderr
+  cmp -s expected.csv form.csv || fail "rows with $form" "$(diff expected.csv form.csv | head -5)"
+  forms=$((forms + 1))
+done
+[ "$forms" -ge 1 ] || fail "tag searches" "not even the plain one ran"
+WAYPLAN_TAG_SEARCH=avx3 "$scan" --csv coast.scn >/dev/null 2>stderr
+[ $? = 2 ] || fail "unknown tag search" "did not give exit code 2"
+grep -q "WAYPLAN_TAG_SEARCH=avx3" stderr || fail "unknown tag search message" "$(cat stderr)"
+
 rowCount=$(wc -l <expected.csv)
 [ "$rowCount" -gt 300 ] || fail "inputs" "only $rowCount rows: the inputs hold too few records"
 

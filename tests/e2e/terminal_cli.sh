@@ -29,7 +29,7 @@ check() {
 
 check "help" 0 "^usage: wayplan" "$wayplan" --help
 check "version" 0 "^wayplan [0-9]+\.[0-9]+" "$wayplan" --version
-check "unknown option" 2 "unknown argument '--colour'" "$wayplan" --colour
+check "unknown option" 2 "unknown option '--colour'" "$wayplan" --colour
 check "stray argument" 2 "^usage: wayplan" "$wayplan" wayplan.cfg
 check "no terminal" 2 "must be a terminal" "$wayplan"
 check "no terminal, terminal forced" 2 "must be a terminal" "$wayplan" --terminal

@@ -54,7 +54,12 @@ wait_for "** Make sure that the file <wayplan.cfg> is in the current directory! 
 screen_has "W A Y P L A N" || fail "no title"
 screen_has "╔══════" || fail "no title box corner"
 tm capture-pane -p -t t | sed -n 1p | grep -q '^╔═*╗$' || fail "title box top row"
-wait_end "$dir" 0
+wait_end "$dir" 66
+# Said once more on the restored screen, between the lines from before and after the run.
+tm capture-pane -p -J -t t | grep -v '^$' >"$work/after.txt"
+[ "$(cat "$work/after.txt")" = "BEFORE-WAYPLAN
+wayplan: wayplan.cfg: cannot open it in the current directory: No such file or directory
+AFTER-WAYPLAN" ] || fail "the restored screen is not the earlier output, the line and the end: $(cat "$work/after.txt")"
 
 case_name="too small, then resized"
 dir=$work/small
@@ -64,7 +69,7 @@ wait_for "at least 80 x 25"
 screen_has "W A Y P L A N" && fail "the title shows in a terminal too small"
 tm resize-window -t t -x 80 -y 25
 wait_for "** Make sure that the file <wayplan.cfg> is in the current directory! **"
-wait_end "$dir" 0
+wait_end "$dir" 66
 
 case_name="format error: data shown as characters, typed keys echoed, Enter"
 dir=$(format_error_dir format)
@@ -77,7 +82,10 @@ tm send-keys -t t -l "xyz"
 tm send-keys -t t BSpace
 wait_for "Continue with <CR>...xy"
 tm send-keys -t t Enter
-wait_end "$dir" 0
+wait_end "$dir" 65
+tm capture-pane -p -J -t t |
+  grep -qF 'wayplan: airports.txt: format error in this line: XALD Aldmoor \x1b[2J\x07 no separator' ||
+  fail "no line on standard error, or its control bytes were sent as they are"
 
 case_name="Ctrl-C at a key wait"
 dir=$(format_error_dir break)

@@ -216,7 +216,8 @@ grep -q "^wayplan: cannot open a window on the display ':9999'.*no terminal" err
 [ "$(wc -l <err)" = 1 ] || fail "more than one line on stderr"
 
 new_case "stale display, in a terminal"
-script -qec "DISPLAY=:9999 timeout --foreground -s TERM 3 '$wayplan' 2>err; echo \$? >status" \
+# A terminal of a known type, whatever the test runs under (no TERM is no terminal to draw in).
+script -qec "TERM=xterm DISPLAY=:9999 timeout --foreground -s TERM 3 '$wayplan' 2>err; echo \$? >status" \
   terminal.out </dev/null >/dev/null 2>&1
 [ "$(cat status 2>/dev/null)" = 124 ] || [ "$(cat status 2>/dev/null)" = 143 ] ||
   fail "exit code '$(cat status 2>/dev/null)', expected the end by SIGTERM"

@@ -30,10 +30,10 @@ cd "$work" || exit 1
 printf 'x\r\nairports.txt\r\n' >wayplan.cfg
 printf 'AAA  Alpha Field - 1000 2000 100\r\nBBB  Bravo Field - 1400 2100 200\r\n' >airports.txt
 # run-in-pty OUTPUT: wayplan in a pseudo-terminal (in its foreground, or reading it would stop
-# the program), ended by SIGTERM after 3 s; what it wrote goes to OUTPUT, its exit code to status.
+# the program) of a known type, ended by SIGTERM after 3 s; what it wrote goes to OUTPUT, its exit code to status.
 cat >run-in-pty <<RUN
 #!/usr/bin/env bash
-script -qec "timeout --foreground --preserve-status -s TERM 3 '$wayplan'; echo \\\$? >status" \
+script -qec "TERM=xterm timeout --foreground --preserve-status -s TERM 3 '$wayplan'; echo \\\$? >status" \
   "\$1" </dev/null >/dev/null 2>&1
 RUN
 chmod +x run-in-pty

@@ -259,7 +259,8 @@ TEST(ScanStops, MissingOrDirectorySceneryFile) {
       scanScenery(run.platform(), {"good.scn", name}, area, navaids);
       ADD_FAILURE() << name << ": no stop";
     } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.code, 0) << name;
+      EXPECT_EQ(end.code, exitMissingFile) << name;
+      EXPECT_EQ(end.file, name);
     }
     EXPECT_EQ(rowText(run.machine().text, 15).substr(17, 42),
               "************ File not found ! ************")
@@ -282,7 +283,7 @@ TEST(ScanStops, FullStoreGivesTheMemoryMessage) {
     scanScenery(platform, {"s.scn"}, area, navaids);
     ADD_FAILURE() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, exitNoMemory);
   }
   EXPECT_NE(rowText(run.machine().text, 10).find(memoryMessageNodes), std::string::npos);
 }

@@ -102,7 +102,8 @@ TEST(MapArea, StartAndEndOnOneGridPointStopWithTheNoRouteScreen) {
     computeMapArea(run.platform(), chain);
     FAIL() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, exitNormal);
+    EXPECT_EQ(end.code, exitNoRoute);
+    EXPECT_EQ(end.reason, "no route possible: A and B lie on the same grid point");
   }
   EXPECT_EQ(testing::screenRows(run.machine())[12].substr(9, 61),
             "*** No Route possible between Departure and Destination ! ***");
@@ -207,7 +208,7 @@ TEST(ScreenMarkList, FullStoreStopsWithTheMapsMemoryMessage) {
     buildScreenMarks(platform, chain, exampleArea, values);
     FAIL() << "no stop";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, exitNormal);
+    EXPECT_EQ(end.code, exitNoMemory);
   }
   EXPECT_FALSE(run.machine().graphics);
   EXPECT_EQ(testing::screenRows(run.machine())[9].substr(8, 63), memoryMessageMaps);

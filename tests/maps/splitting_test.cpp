@@ -168,7 +168,7 @@ TEST(SplitSheet, StopsWhenTheCopyFindsNoMemory) {
       splitSheet(run.platform(), "B", sheets);
       FAIL() << "no stop";
     } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.code, 0);
+      EXPECT_EQ(end.code, exitNoMemory);
     }
     const auto rows = testing::screenRows(run.machine());
     EXPECT_NE(rows[9].find(c.message), std::string::npos) << rows[9];

@@ -581,6 +581,47 @@ TEST_F(SurfaceText, TextRunsCountTheInkOfTheirBox) {
   }
 }
 
+// A cleared box takes away the texts it covers half of or more, and keeps one it only clips at
+// its edge (a label beside the scale bar's box), which still reads.
+TEST_F(SurfaceText, AClearedBoxDropsTheTextsItWipesAndKeepsThoseItClips) {
+  const struct {
+    const char* name;
+    bool kept;
+  } cases[] = {
+      {"the last column clipped", true},
+      {"half of the last letter", true},
+      {"all but the first letter", false},
+      {"wholly wiped", false},
+      {"not touched", true},
+  };
+  screen.surface.setColor(1);
+  screen.surface.setTextJustify(HorizontalJustify::left, VerticalJustify::top);
+  screen.surface.outTextXY(100, 50, "K1D");
+  const TextRun run = screen.machine.raster.textRuns.back();
+  const int width = run.right - run.left + 1;
+  // Where each case's box starts; it runs to the screen's right edge, rows 0 to 100.
+  const int lefts[] = {run.right, run.right - width / 6, run.left + width / 3, run.left - 5,
+                       run.right + 1};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    screen.wipe();
+    screen.machine.raster.textRuns.clear();
+    screen.surface.outTextXY(100, 50, "K1D");
+    screen.surface.setViewport(lefts[i], 0, 639, 100, true);
+    screen.surface.clearViewport();
+    screen.surface.setViewport(0, 0, 639, 479, true);
+    EXPECT_EQ(screen.machine.raster.textRuns.size(), cases[i].kept ? 1u : 0u) << cases[i].name;
+  }
+  // All but its bottom row cleared, a line of its colour just under it: wiped all the same.
+  screen.wipe();
+  screen.machine.raster.textRuns.clear();
+  screen.surface.outTextXY(100, 50, "K1D");
+  screen.surface.line(90, run.bottom, 140, run.bottom);
+  screen.surface.setViewport(90, 0, 639, run.bottom - 1, true);
+  screen.surface.clearViewport();
+  screen.surface.setViewport(0, 0, 639, 479, true);
+  EXPECT_TRUE(screen.machine.raster.textRuns.empty()) << "the bottom row left";
+}
+
 TEST(SurfaceImage, SizeIsAHeaderAndFourPlanesOfWholeBytes) {
   struct Case {
     const char* name;

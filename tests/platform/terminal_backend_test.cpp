@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,11 @@
 
 #include "platform/model/model_console.h"
 #include "platform/model/model_mouse.h"
+#include "platform/model/model_surface.h"
 #include "platform/program_end.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/terminal/terminal_device.h"
+#include "platform/terminal/text_map.h"
 #include "platform/terminal_emulator.h"
 #include "support/wait.h"
 
@@ -149,6 +152,19 @@ class TerminalBackendTest : public ::testing::Test {
       return screen_.contains(text);
     });
   }
+  // The cell (0-based) where ASCII `text` starts on the test's terminal; (-1, -1) when nowhere.
+  std::pair<int, int> cellOf(std::string_view text) {
+    drain();
+    const CellGrid& grid = screen_.screen;
+    for (int y = 0; y < grid.height; ++y)
+      for (int x = 0; x + static_cast<int>(text.size()) <= grid.width; ++x) {
+        bool match = true;
+        for (std::size_t k = 0; k < text.size() && match; ++k)
+          match = grid.at(x + static_cast<int>(k), y).ch == static_cast<unsigned char>(text[k]);
+        if (match) return {x, y};
+      }
+    return {-1, -1};
+  }
   void typeAhead(std::string_view bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -226,6 +242,33 @@ TEST_F(TerminalBackendTest, AKeyWaitShowsTheLastStateAndDecodesTheKey) {
   EXPECT_TRUE(screen_.cursorVisible);
   EXPECT_EQ(screen_.x, 13);
   EXPECT_EQ(screen_.y, 2);
+}
+
+// The note of a run that waits for the folder covers the bottom row, in black on grey, with the
+// cursor hidden; taken away, the row and the cursor are the machine's again. The machine's own
+// cells never change.
+TEST_F(TerminalBackendTest, ANoticeCoversTheBottomRowUntilItIsTakenAway) {
+  start();
+  console_->gotoXY(1, 25);
+  console_->write("the last row");
+  console_->gotoXY(3, 25);
+  const TextScreen before = machine_.text;
+  machine_.overlay.notice = "Another WayPlan run is writing in this folder";
+  ++machine_.overlay.version;
+  backend_->pause(machine_, 30);
+  drain();
+  EXPECT_EQ(screen_.row(24).substr(0, 47), " Another WayPlan run is writing in this folder ");
+  EXPECT_EQ(screen_.screen.at(1, 24), (TermCell{U'A', 0, 7}));
+  EXPECT_FALSE(screen_.cursorVisible);
+  EXPECT_TRUE(machine_.text.cells == before.cells);
+  machine_.overlay.notice.clear();
+  ++machine_.overlay.version;
+  backend_->pause(machine_, 30);
+  drain();
+  EXPECT_EQ(screen_.row(24).substr(0, 13), "the last row ");
+  EXPECT_TRUE(screen_.cursorVisible);
+  EXPECT_EQ(screen_.x, 2);
+  EXPECT_EQ(screen_.y, 24);
 }
 
 TEST_F(TerminalBackendTest, FramesAreDrawnAtMostSixtyTimesASecond) {
@@ -331,8 +374,11 @@ TEST_F(TerminalBackendTest, ASignalCutsAPauseShort) {
     waitUntilSleeping(waiting);
     kill(getpid(), SIGTERM);
   });
-  console_->delay(600000);  // would hang the test if the signal did not end it
+  // Would hang the test if the signal did not end it; the run ends there, so that the pause of
+  // a message stop, after which nothing is written, does not hide the signal.
+  const int code = endCode([&] { console_->delay(600000); });
   sender.join();
+  EXPECT_EQ(code, 128 + SIGTERM);
   EXPECT_EQ(endCode([&] { console_->write("x"); }), 128 + SIGTERM);
 }
 
@@ -434,6 +480,7 @@ TEST(TerminalChoice, ProtocolAndMouseFollowTheTerminalsAnswersAndTheChoices) {
     bool chafa;
     GraphicsProtocol protocol;
     bool mouseOn;
+    Multiplexer multiplexer = Multiplexer::none;
   } cases[] = {
       {"no answer", none, GraphicsChoice::automatic, MouseChoice::automatic, true,
        GraphicsProtocol::text, false},
@@ -446,7 +493,14 @@ TEST(TerminalChoice, ProtocolAndMouseFollowTheTerminalsAnswersAndTheChoices) {
       {"sixel without a cell size", sixelWithoutSize, GraphicsChoice::automatic,
        MouseChoice::automatic, true, GraphicsProtocol::text, true},
       {"tmux", tmux, GraphicsChoice::automatic, MouseChoice::automatic, true,
-       GraphicsProtocol::text, true},
+       GraphicsProtocol::text, true, Multiplexer::tmux},
+      // It may speak only the old mouse encoding, whose reports would read as keys.
+      {"attributes but no mode report", tmux, GraphicsChoice::automatic, MouseChoice::automatic,
+       true, GraphicsProtocol::text, false},
+      {"screen", tmux, GraphicsChoice::automatic, MouseChoice::automatic, true,
+       GraphicsProtocol::text, false, Multiplexer::screen},
+      {"tmux that did not answer", none, GraphicsChoice::automatic, MouseChoice::automatic, true,
+       GraphicsProtocol::text, false, Multiplexer::tmux},
       {"Linux console", linuxConsole, GraphicsChoice::automatic, MouseChoice::automatic, true,
        GraphicsProtocol::text, false},
       {"SGR mouse not recognised", noSgrMouse, GraphicsChoice::automatic, MouseChoice::automatic,
@@ -460,7 +514,7 @@ TEST(TerminalChoice, ProtocolAndMouseFollowTheTerminalsAnswersAndTheChoices) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(chooseProtocol(c.caps, c.graphics, c.chafa), c.protocol) << c.name;
-    EXPECT_EQ(chooseMouse(c.caps, c.mouse), c.mouseOn) << c.name;
+    EXPECT_EQ(chooseMouse(c.caps, c.mouse, c.multiplexer), c.mouseOn) << c.name;
   }
 }
 
@@ -498,6 +552,17 @@ TEST(TerminalChoice, TheEnvironmentChoosesOrIsRefusedByName) {
   }
   unsetenv("WAYPLAN_GRAPHICS");
   unsetenv("WAYPLAN_MOUSE");
+}
+
+TEST(TerminalChoice, EscDelayGivesTheEscapeTime) {
+  for (const auto& [value, ms] :
+       {std::pair{"200", 200}, std::pair{"10", 10}, std::pair{"", 50}, std::pair{"0", 50},
+        std::pair{"-5", 50}, std::pair{"25ms", 50}, std::pair{"99999999999", 50}}) {
+    setenv("ESCDELAY", value, 1);
+    EXPECT_EQ(terminalChoicesFromEnvironment().escapeWaitMs, ms) << value;
+  }
+  unsetenv("ESCDELAY");
+  EXPECT_EQ(terminalChoicesFromEnvironment().escapeWaitMs, 50);
 }
 
 TEST_F(TerminalBackendTest, TheTerminalsAnswersAreRead) {
@@ -644,6 +709,313 @@ TEST_F(TerminalBackendTest, AClickBetweenTwoPollsIsSeenByTheFirstAndEndsAtTheNex
             << c.name << ", function " << function << ", poll " << i;
     }
   }
+}
+
+// A slow line: the rest of a sequence comes 20 ms after its start. Every loop waits the same
+// escape time for it: the mouse loop, a key wait and a pause.
+TEST_F(TerminalBackendTest, ASequenceSplitOnASlowLineIsKeptInEveryLoop) {
+  ModelMouse mouse = startWithMouse();
+  showSurface();
+  const auto slowly = [this](std::string first, std::string rest) {
+    return std::thread([this, first, rest] {
+      [[maybe_unused]] ssize_t n = write(master_, first.data(), first.size());
+      std::this_thread::sleep_for(20ms);
+      n = write(master_, rest.data(), rest.size());
+    });
+  };
+  const auto pollFor = [&](std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    MouseRegisters r;
+    while (std::chrono::steady_clock::now() < end) {
+      r = MouseRegisters{};
+      r.m1 = 3;
+      mouse.interrupt(r);
+      if (backend_->keyWaiting(machine_)) break;
+    }
+    return r;
+  };
+  const struct {
+    const char* first;
+    const char* rest;
+    int scan;
+  } keys[] = {{"\x1b", "[C", 77}, {"\x1b[", "C", 77}, {"\x1b[1;", "5D", 115}, {"\x1bO", "A", 72}};
+  for (const auto& key : keys) {
+    std::thread line = slowly(key.first, key.rest);
+    pollFor(300ms);
+    line.join();
+    pollFor(100ms);
+    ASSERT_TRUE(backend_->keyWaiting(machine_)) << "mouse loop: " << key.first + 1;
+    EXPECT_EQ(console_->readKey(), 0);
+    EXPECT_EQ(console_->readKey(), key.scan) << "mouse loop: " << key.first + 1;
+    EXPECT_FALSE(backend_->keyWaiting(machine_)) << "mouse loop: " << key.first + 1;
+  }
+  for (const auto& [first, rest, buttons] :
+       {std::tuple{"\x1b[<0;11", ";6M", 1}, std::tuple{"\x1b[", "<0;11;6m", 0},
+        std::tuple{"\x1b[<2;11;6", "M", 2}, std::tuple{"\x1b", "[<2;11;6m", 0}}) {
+    std::thread line = slowly(first, rest);
+    pollFor(100ms);
+    line.join();
+    EXPECT_EQ(pollFor(50ms).m2, buttons) << "split mouse report " << first + 1;
+    EXPECT_FALSE(backend_->keyWaiting(machine_)) << "split mouse report " << first + 1;
+  }
+  {
+    std::thread line = slowly("\x1b[", "D");
+    EXPECT_EQ(console_->readKey(), 0);
+    EXPECT_EQ(console_->readKey(), 75) << "key wait";
+    line.join();
+  }
+  {
+    std::thread line = slowly("\x1b[", "6~");
+    console_->delay(200);
+    line.join();
+    EXPECT_EQ(console_->readKey(), 0);
+    EXPECT_EQ(console_->readKey(), 81) << "pause";
+  }
+}
+
+TEST_F(TerminalBackendTest, ALoneEscIsTheEscKeyAfterTheEscapeTime) {
+  TerminalOptions options;
+  options.escapeWaitMs = 200;  // as ESCDELAY=200 gives
+  start(options);
+  type("\x1b");
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(console_->readKey(), 27);
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, 150ms);
+}
+
+// A terminal that answers only the attributes gets no mouse; were it on anyway, the old-style
+// reports it sends are dropped, never typed.
+TEST_F(TerminalBackendTest, OldStyleMouseReportsNeverBecomeKeys) {
+  startAsking("\x1b[?64;22c");
+  EXPECT_FALSE(backend_->mouseAvailable());
+  drain();
+  EXPECT_TRUE(std::none_of(screen_.privateModes.begin(), screen_.privateModes.end(),
+                           [](const std::string& m) { return m.starts_with("?100"); }));
+  stop();
+  ModelMouse mouse = startWithMouse();
+  showSurface();
+  type("\x1b[M #*\x1b[M#\xa0\xb0");  // press and release, in columns 3 and 128
+  for (int i = 0; i < 5; ++i) {
+    MouseRegisters r;
+    r.m1 = 3;
+    mouse.interrupt(r);
+    EXPECT_EQ(r.m2, 0);
+  }
+  EXPECT_FALSE(backend_->keyWaiting(machine_));
+  type("q");
+  EXPECT_EQ(console_->readKey(), 'q');
+}
+
+// The demo's first design map at 80 x 25 in text graphics: a click in the cell of a label or a
+// dot, or in a cell next to one, stands on that mark; elsewhere it is the cell's pixel, and so
+// everywhere once the map is left.
+TEST_F(TerminalBackendTest, AClickInOrBesideTheCellsOfAMarkStandsOnThatMark) {
+  ModelMouse mouse = startWithMouse();
+  ModelSurface surface(machine_, *backend_);
+  surface.enterGraphics();
+  surface.setBackgroundColor(7);
+  surface.clearViewport();
+  surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
+  surface.setColor(1);
+  const struct {
+    const char* ident;
+    int x, y;
+  } marks[] = {{"V3R", 115, 184}, {"N6M", 211, 271}, {"R1E", 289, 269}};
+  for (const auto& m : marks) {
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}})
+      surface.putPixel(m.x + dx, m.y + dy, 1);
+    surface.outTextXY(m.x + 8, m.y + 2, m.ident);
+    machine_.overlay.marks.push_back(
+        {m.x, m.y, m.ident, m.x + 8 - surface.textWidth(m.ident) / 2, m.y + 2, false});
+  }
+  ++machine_.overlay.version;
+  const auto click = [&](int column, int row) {  // 1-based, as the report counts
+    type("\x1b[<0;" + std::to_string(column) + ";" + std::to_string(row) + "M");
+    MouseRegisters r;
+    r.m1 = 3;
+    mouse.interrupt(r);
+    type("\x1b[<0;" + std::to_string(column) + ";" + std::to_string(row) + "m");
+    MouseRegisters up;
+    up.m1 = 3;
+    mouse.interrupt(up);
+    return std::pair{static_cast<int>(r.m3), static_cast<int>(r.m4)};
+  };
+  // Where the frame put each label, found on the screen it drew, 1-based as a report counts.
+  const auto labelCell = [&](const char* ident) {
+    const auto [x, y] = cellOf(ident);
+    return x < 0 ? std::pair{-1, -1} : std::pair{x + 1, y + 1};
+  };
+  click(40, 1);  // draws the frame
+  const TextMapLayout map = textMapLayout(640, 480, 80, 25);
+  for (const auto& m : marks) {
+    const auto [column, row] = labelCell(m.ident);
+    ASSERT_GT(column, 0) << m.ident << " is not on the screen";
+    const auto at = std::pair{m.x, m.y};
+    EXPECT_EQ(click(column, row), at) << m.ident << ": on its label's first letter";
+    EXPECT_EQ(click(column + 2, row), at) << m.ident << ": on its last letter";
+    EXPECT_EQ(click(column + 1, row + 1), at) << m.ident << ": below its label";
+    EXPECT_EQ(click(column + 3, row - 1), at) << m.ident << ": beside it, above";
+  }
+  const auto [n6m, n6mRow] = labelCell("N6M");
+  int x = 0, y = 0;
+  map.surface.cellToPixel(n6m - 1, n6mRow - 1 + 4, x, y);
+  EXPECT_EQ(click(n6m, n6mRow + 4), std::pair(x, y)) << "four rows below: the cell's pixel";
+  machine_.overlay.marks.clear();
+  ++machine_.overlay.version;
+  const auto [v3r, v3rRow] = labelCell("V3R");
+  map.surface.cellToPixel(v3r - 1, v3rRow - 1, x, y);
+  EXPECT_EQ(click(v3r, v3rRow), std::pair(x, y)) << "no map in view: the cell's pixel";
+}
+
+// With SGR pixel reports the click's pixel gives its cell: a click on any pixel of a label's
+// cells stands on its mark, one far from every mark on its own pixel.
+TEST_F(TerminalBackendTest, PixelReportsInTheCellsOfALabelStandOnItsMark) {
+  startAsking("\x1b[?1006;2$y\x1b[?1016;2$y\x1b[6;16;8t\x1b[?64c");
+  ModelMouse mouse(machine_, *backend_);
+  MouseRegisters reset;
+  mouse.interrupt(reset);
+  ModelSurface surface(machine_, *backend_);
+  surface.enterGraphics();
+  surface.setBackgroundColor(7);
+  surface.clearViewport();
+  surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
+  surface.setColor(1);
+  for (const auto& [dx, dy] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}})
+    surface.putPixel(115 + dx, 184 + dy, 1);
+  surface.outTextXY(123, 186, "V3R");
+  machine_.overlay.marks = {{115, 184, "V3R", 123 - surface.textWidth("V3R") / 2, 186, false}};
+  ++machine_.overlay.version;
+  const auto click = [&](int px, int py) {  // terminal pixels from 0
+    const std::string at = std::to_string(px + 1) + ";" + std::to_string(py + 1);
+    type("\x1b[<0;" + at + "M");
+    MouseRegisters r;
+    r.m1 = 3;
+    mouse.interrupt(r);
+    type("\x1b[<0;" + at + "m");
+    MouseRegisters up;
+    up.m1 = 3;
+    mouse.interrupt(up);
+    return std::pair{static_cast<int>(r.m3), static_cast<int>(r.m4)};
+  };
+  click(4, 4);  // draws the frame
+  const auto [column, row] = cellOf("V3R");
+  ASSERT_GE(row, 0) << "V3R is not on the screen";
+  for (const auto& [px, py] : {std::pair{column * 8, row * 16},
+                               {column * 8 + 23, row * 16 + 15},
+                               {column * 8 + 12, row * 16 + 8}})
+    EXPECT_EQ(click(px, py), std::pair(115, 184)) << px << ", " << py;
+  const auto far = click(600, 300);
+  EXPECT_NE(far, std::pair(115, 184));
+  EXPECT_GT(far.first, 0);
+}
+
+// A press made while the keys had the map (the cross-hair, the entry) and released before the
+// next map polls: that map's first poll finds the buttons up, and no later poll brings the press
+// back. A press still held is reported until it is released, once.
+TEST_F(TerminalBackendTest, APressMadeDuringAKeyWaitIsNeverSeenAgainByTheNextPolls) {
+  ModelMouse mouse = startWithMouse();
+  showSurface();
+  const auto poll = [&](int function) {
+    MouseRegisters r;
+    r.m1 = function;
+    r.m2 = 1;
+    mouse.interrupt(r);
+    return function == 3 ? r.m2 : r.m1;
+  };
+  const struct {
+    const char* name;
+    std::string beforeKey;   // arrives with the key, in one burst
+    std::string afterKey;    // arrives after the key, before the polls
+    std::vector<int> polls;  // what each following poll sees
+  } cases[] = {
+      {"both pressed and released, then the key",
+       "\x1b[<0;11;6M\x1b[<2;11;6M\x1b[<0;11;6m\x1b[<2;11;6m",
+       "",
+       {0, 0, 0}},
+      {"middle clicked, then the key", "\x1b[<1;11;6M\x1b[<1;11;6m", "", {0, 0}},
+      {"both held over the key, released later",
+       "\x1b[<0;11;6M\x1b[<2;11;6M",
+       "\x1b[<0;11;6m\x1b[<2;11;6m",
+       {0, 0, 0}},
+      {"left held over the key", "\x1b[<0;11;6M", "", {1, 1}},
+  };
+  for (const int function : {3, 5})
+    for (const auto& c : cases) {
+      type(c.beforeKey + "#");
+      const KeyInput key = backend_->waitKey(machine_);
+      EXPECT_EQ(key.code, '#') << c.name;
+      if (!c.afterKey.empty()) type(c.afterKey);
+      for (std::size_t i = 0; i < c.polls.size(); ++i)
+        EXPECT_EQ(poll(function), c.polls[i])
+            << c.name << ", function " << function << ", poll " << i;
+      type("\x1b[<3;11;6m");  // every button up for the next case
+      poll(3);
+      poll(3);
+    }
+}
+
+// The middle button leaves a map at its press; its release, held back for the next poll, comes
+// after the program put the pointer on the next map's start: the pointer stays there, so the
+// start is picked. A report that comes after the move moves it again.
+TEST_F(TerminalBackendTest, AReportFromBeforeTheProgramMovedThePointerLeavesItWhereItWasPut) {
+  ModelMouse mouse = startWithMouse();
+  showSurface();
+  const auto read = [&] {
+    MouseRegisters r;
+    r.m1 = 3;
+    mouse.interrupt(r);
+    return std::tuple{static_cast<int>(r.m2), static_cast<int>(r.m3), static_cast<int>(r.m4)};
+  };
+  type("\x1b[<1;11;6M\x1b[<1;11;6m");
+  EXPECT_EQ(std::get<0>(read()), 3) << "the press";
+  MouseRegisters move;
+  move.m1 = 4;
+  move.m3 = 200;
+  move.m4 = 150;
+  mouse.interrupt(move);
+  EXPECT_EQ(read(), std::tuple(0, 200, 150)) << "released where the program put it";
+  EXPECT_EQ(read(), std::tuple(0, 200, 150));
+  type("\x1b[<0;30;8M");
+  int x = 0, y = 0;
+  textMapLayout(640, 480, 80, 25).surface.cellToPixel(29, 7, x, y);
+  EXPECT_EQ(read(), std::tuple(1, x, y)) << "a press after the move";
+}
+
+// Picked marks are ringed in the image sent, so a change of the picks sends the picture again
+// though the surface stayed; the route strip stands beside the image, in the columns it leaves.
+TEST_F(TerminalBackendTest, ImagesAreSentAgainWhenThePicksChangeAndTheStripStandsBeside) {
+  TerminalOptions options;
+  options.graphics = GraphicsChoice::kitty;
+  start(options);
+  showSurface();
+  const auto frame = [&] {
+    type("k");
+    backend_->waitKey(machine_);
+    drain();
+  };
+  frame();
+  EXPECT_EQ(backend_->images(), 1u);
+  machine_.overlay.picked = {{100, 100, "V3R", 92, 102, false}};
+  ++machine_.overlay.version;
+  frame();
+  EXPECT_EQ(backend_->images(), 2u) << "a pick more";
+  ++machine_.overlay.version;
+  frame();
+  EXPECT_EQ(backend_->images(), 2u) << "the same picks";
+  machine_.overlay.stripShown = true;
+  machine_.overlay.strip.mapNumber = 1;
+  machine_.overlay.strip.mapCount = 2;
+  machine_.overlay.strip.route = {"XKAL", "V3R"};
+  machine_.overlay.markShown = true;
+  machine_.overlay.markOffMap = true;
+  machine_.overlay.label = "H5D";
+  ++machine_.overlay.version;
+  frame();
+  EXPECT_EQ(backend_->images(), 2u) << "the strip is text beside the image";
+  // At 80 x 25 cells of 10 x 20 pixels the image takes 64 columns and 24 rows.
+  EXPECT_EQ(screen_.row(0).substr(65, 7), "Map 1/2");
+  EXPECT_EQ(screen_.row(1).substr(65, 11), "Route: XKAL");
+  EXPECT_EQ(screen_.row(24).substr(0, 26), "Current mark: H5D, off map");
 }
 
 TEST_F(TerminalBackendTest, WithoutAMouseTheResetAnswersNone) {

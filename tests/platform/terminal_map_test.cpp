@@ -234,7 +234,8 @@ TEST_F(TextMapTest, DotsShowAsSymbolsWhereNoLabelCoversThem) {
   for (const Size& s : sizes) {
     const CellGrid grid = draw(s.columns, s.rows);
     const CellMap map{machine.raster, layout.surface};
-    const TermCell& dot = grid.at(map.column(4), map.row(240));
+    // (Inside the frame: at some sizes the dot's own column is the frame's.)
+    const TermCell& dot = grid.at(std::max(map.column(4), 1), map.row(240));
     EXPECT_EQ(dot.ch, U'\u2022') << s.name;
     EXPECT_EQ(dot.fg, 1) << s.name;
     EXPECT_EQ(dot.bg, 7) << s.name;
@@ -276,6 +277,92 @@ TEST_F(TextMapTest, FrameAndScaleBarLieInsideTheMapAndNothingStraysBelowThePanel
           EXPECT_EQ(ch, U' ') << s.name << " at " << c << ", " << r;
         }
       }
+  }
+}
+
+// The frame stays whole: `bottom` and `right` are its last row and column.
+::testing::AssertionResult frameWhole(const CellGrid& grid, int right, int bottom) {
+  for (int x = 1; x < right; ++x)
+    for (const int y : {0, bottom})
+      if (const char32_t ch = grid.at(x, y).ch;
+          ch != U'\u2500' && ch != U'\u253C' && ch != U'\u2502')
+        return ::testing::AssertionFailure()
+               << "cell " << x << ", " << y << " holds " << static_cast<unsigned>(ch);
+  for (int y = 1; y < bottom; ++y)
+    for (const int x : {0, right})
+      if (const char32_t ch = grid.at(x, y).ch;
+          ch != U'\u2502' && ch != U'\u253C' && ch != U'\u2500')
+        return ::testing::AssertionFailure()
+               << "cell " << x << ", " << y << " holds " << static_cast<unsigned>(ch);
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(TextMapTest, MarksJustInsideTheMapsEdgesKeepTheirDotsAndLabelsOffTheFrame) {
+  // The nearest the map puts a mark to each edge: columns 5 and S - 5, rows 5 and S - 15.
+  drawMarks({{"A6Z", 240, 6},
+             {"LFT", 6, 200},
+             {"RGT", side - 6, 300},
+             {"BOT", 150, side - 16},
+             {"TL", 5, 5, false},
+             {"BR", side - 5, side - 15, false}});
+  drawFrameAndScale();
+  for (const Size& s : sizes) {
+    const CellGrid grid = draw(s.columns, s.rows);
+    const CellMap map{machine.raster, layout.surface};
+    const int right = layout.mapColumns - 1, bottom = layout.mapRows - 1;
+    EXPECT_TRUE(frameWhole(grid, right, bottom)) << s.name;
+    for (const char* label : {"A6Z", "LFT", "RGT", "BOT"}) {
+      const auto places = find(grid, label);
+      ASSERT_EQ(places.size(), 1u) << s.name << ": " << label;
+      EXPECT_GT(places[0].second, 0) << s.name << ": " << label;
+      EXPECT_LT(places[0].second, bottom) << s.name << ": " << label;
+    }
+    // (A label covers its own dot.)
+    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{side - 5, side - 15}})
+      EXPECT_EQ(
+          grid.at(std::clamp(map.column(x), 1, right - 1), std::clamp(map.row(y), 1, bottom - 1))
+              .ch,
+          U'\u2022')
+          << s.name << ": the dot at " << x << ", " << y;
+  }
+}
+
+TEST_F(TextMapTest, TheScaleBarAndItsLengthStayWhenTheVerticalLineCrossesThem) {
+  // The bar runs from S - 120 to S - 20 with its length above it, centred on S - 70.
+  for (const int x : {side - 121, side - 120, side - 100, side - 70, side - 21, side - 20})
+    for (const Size& s : sizes) {
+      SetUp();
+      drawMarks({{"K1D", side - 110, side - 22}});
+      drawFrameAndScale();
+      crossHair(x, 200);
+      const CellGrid grid = draw(s.columns, s.rows);
+      const int right = layout.mapColumns - 1, bottom = layout.mapRows - 1;
+      EXPECT_TRUE(frameWhole(grid, right, bottom)) << s.name << ", line at " << x;
+      const auto scale = find(grid, "181 nm");
+      ASSERT_EQ(scale.size(), 1u) << s.name << ", line at " << x << "\n"
+                                  << rowText(grid, bottom - 1) << "\n"
+                                  << rowText(grid, bottom);
+      const int row = scale[0].second;
+      EXPECT_LT(row, bottom) << s.name << ", line at " << x;
+      // Each end a tick, or the line crossing it; the line may cross between them too.
+      int ends = 0;
+      for (int c = 1; c < right; ++c)
+        ends += grid.at(c, row).ch == U'\u251C' || grid.at(c, row).ch == U'\u2524' ||
+                grid.at(c, row).ch == U'\u253C';
+      EXPECT_TRUE(ends == 2 || ends == 3)
+          << s.name << ", line at " << x << ": " << rowText(grid, row);
+    }
+}
+
+TEST_F(TextMapTest, ALabelTheScaleBarsBoxClipsKeepsItsPlace) {
+  // A mark left of the bar whose label runs a pixel or two into the box the bar's length is
+  // written in: the box is cleared after the labels.
+  drawMarks({{"K1D", side - 127, side - 22}});
+  drawFrameAndScale();
+  for (const Size& s : sizes) {
+    const CellGrid grid = draw(s.columns, s.rows);
+    EXPECT_EQ(find(grid, "K1D").size(), 1u) << s.name;
+    EXPECT_EQ(find(grid, "181 nm").size(), 1u) << s.name;
   }
 }
 
@@ -356,6 +443,201 @@ TEST_F(TextMapTest, TheCurrentMarksLabelIsReversedAndFollowsTheOverlay) {
     grid = draw(s.columns, s.rows);
     for (const Mark& m : marks) EXPECT_FALSE(reversed(grid, m.ident)) << s.name << ": cleared";
     EXPECT_TRUE(find(grid, "EDG").empty()) << s.name;
+  }
+}
+
+TEST_F(TextMapTest, PickedMarksAreReversedInTheRouteColourAndTheCurrentMarkOverThem) {
+  const std::vector<Mark> marks = {
+      {"V3R", 118, 183}, {"N6M", 211, 270}, {"S1A", 300, 350}, {"EDG", 3, 300, false}};
+  drawMarks(marks);
+  drawFrameAndScale();
+  const auto colours = [&](const CellGrid& grid, const char* ident, std::uint8_t fg,
+                           std::uint8_t bg) {
+    const auto places = find(grid, ident);
+    if (places.size() != 1) return false;
+    for (int k = 0; k < 3; ++k) {
+      const TermCell& cell = grid.at(places[0].first + k, places[0].second);
+      if (cell.fg != fg || cell.bg != bg) return false;
+    }
+    return true;
+  };
+  const auto shown = [&](const Mark& m) {
+    return CurrentMark{
+        m.x,     m.y,  m.labelled ? m.ident : "", m.x + 8 - surface.textWidth(m.ident) / 2,
+        m.y + 2, false};
+  };
+  for (const Size& s : sizes) {
+    machine.overlay = {};
+    machine.overlay.picked = {shown(marks[0]), shown(marks[3]), shown(marks[1])};
+    markCurrent("N6M", 211, 270);
+    const CellGrid grid = draw(s.columns, s.rows);
+    EXPECT_TRUE(colours(grid, "V3R", 0, 14)) << s.name << ": picked";
+    EXPECT_TRUE(colours(grid, "N6M", 15, 1)) << s.name << ": picked and current";
+    EXPECT_TRUE(colours(grid, "S1A", 1, 7)) << s.name << ": neither";
+    const CellMap map{machine.raster, layout.surface};
+    EXPECT_EQ(grid.at(std::max(map.column(3), 1), map.row(300)), (TermCell{U'\u2022', 0, 14}))
+        << s.name << ": a picked mark without a label has its dot reversed";
+  }
+}
+
+TEST_F(TextMapTest, AnOffMapHighlightIsNamedInsideTheFrameOverNoOtherLabel) {
+  // Labels at the right and bottom edges, where an off-map mark's name would land.
+  drawMarks({{"V3R", 118, 183}, {"EST", 455, 200}, {"STH", 190, 455}, {"CNR", 455, 440}});
+  drawFrameAndScale();
+  drawPanel();
+  const struct {
+    const char* name;
+    int x, y, labelLeft, labelTop;
+  } cases[] = {
+      {"east of the map", 642, 200, 640, 202},
+      {"south of the map", 200, 482, 198, 484},
+      {"both", 642, 482, 640, 484},
+  };
+  for (const Size& s : sizes)
+    for (const auto& c : cases) {
+      machine.overlay = {};
+      machine.overlay.markShown = true;
+      machine.overlay.markOffMap = true;
+      machine.overlay.markX = c.x;
+      machine.overlay.markY = c.y;
+      machine.overlay.label = "H5D";
+      machine.overlay.labelLeft = c.labelLeft;
+      machine.overlay.labelTop = c.labelTop;
+      const CellGrid grid = draw(s.columns, s.rows);
+      const auto places = find(grid, "H5D, off map");
+      ASSERT_EQ(places.size(), 1u) << s.name << ": " << c.name;
+      const auto [x, y] = places[0];
+      EXPECT_GT(x, 0) << s.name << ": " << c.name;
+      EXPECT_LT(x + 12, layout.mapColumns) << s.name << ": " << c.name;
+      EXPECT_GT(y, 0) << s.name << ": " << c.name;
+      EXPECT_LT(y, layout.mapRows - 1) << s.name << ": " << c.name;
+      EXPECT_EQ(grid.at(x, y).fg, 15) << s.name << ": " << c.name;
+      for (const char* label : {"V3R", "EST", "STH", "CNR"})
+        EXPECT_EQ(find(grid, label).size(), 1u) << s.name << ": " << c.name << " covers " << label;
+    }
+}
+
+TEST_F(TextMapTest, TheRouteStripStandsInThePanelsFreeRowsBelowTheEntry) {
+  drawMarks({{"V3R", 118, 183}});
+  drawFrameAndScale();
+  drawPanel();
+  RouteStrip strip;
+  strip.mapNumber = 1;
+  strip.mapCount = 2;
+  strip.route = {"XKAL", "V3R"};
+  strip.pointed = "N6M 114.05 30 nm";
+  strip.leg = "217 nm 136\xc2\xb0";
+  strip.keys = "/ ID  Backspace  #  middle button";
+  for (const Size& s : sizes)
+    for (const bool entry : {false, true}) {
+      machine.overlay = {};
+      machine.overlay.stripShown = true;
+      machine.overlay.strip = strip;
+      machine.overlay.entryOpen = entry;
+      const CellGrid grid = draw(s.columns, s.rows);
+      const std::string name = std::string(s.name) + (entry ? ", entry open" : "");
+      for (const auto& [row, text] : panelLines)
+        EXPECT_EQ(find(grid, text).size(), 1u) << name << ": the strip covers " << text;
+      EXPECT_EQ(find(grid, "Split Map (Y/N)?").size(), 1u) << name;
+      const int entryRow = find(grid, "ID: _____").empty() ? -1 : find(grid, "ID: _____")[0].second;
+      EXPECT_EQ(entryRow >= 0, entry) << name;
+      int previous = entryRow;
+      for (const char* text :
+           {"Map 1/2", "Route: XKAL V3R", "N6M 114.05 30 nm", "217 nm 136\u00b0"}) {
+        std::u32string wanted;
+        for (std::size_t pos = 0; pos < std::string_view(text).size();)
+          wanted += decodeUtf8(text, pos);
+        int found = -1;
+        for (int y = 0; y < grid.height && found < 0; ++y) {
+          bool match = true;
+          for (std::size_t k = 0; k < wanted.size() && match; ++k)
+            match = grid.at(layout.panelLeft + static_cast<int>(k), y).ch == wanted[k];
+          if (match) found = y;
+        }
+        ASSERT_GE(found, 0) << name << ": " << text;
+        EXPECT_GT(found, previous) << name << ": " << text << " out of order";
+        EXPECT_LT(found, layout.mapRows) << name << ": " << text;
+        previous = found;
+      }
+    }
+}
+
+TEST_F(TextMapTest, ALongRouteLeavesTheStripRoomForThePointedNavaid) {
+  drawMarks({{"V3R", 118, 183}});
+  drawFrameAndScale();
+  drawPanel();
+  RouteStrip strip;
+  strip.mapNumber = 1;
+  strip.mapCount = 1;
+  for (int i = 0; i < 40; ++i) strip.route.push_back("R" + std::to_string(10 + i));
+  strip.pointed = "N6M 114.05 30 nm";
+  strip.leg = "217 nm 136\xc2\xb0";
+  strip.keys = "/ ID: pick by ID  Backspace: take back  # or middle button: leave map";
+  for (const Size& s : sizes) {
+    machine.overlay = {};
+    machine.overlay.stripShown = true;
+    machine.overlay.strip = strip;
+    const CellGrid grid = draw(s.columns, s.rows);
+    EXPECT_EQ(find(grid, "N6M 114.05 30 nm").size(), 1u) << s.name;
+    EXPECT_EQ(find(grid, "R49").size(), 1u) << s.name << ": the route's last ID";
+    for (const auto& [row, text] : panelLines)
+      EXPECT_EQ(find(grid, text).size(), 1u) << s.name << ": the strip covers " << text;
+  }
+}
+
+TEST_F(TextMapTest, TheHintStandsUnderTheSplitPromptAndCoversNoLineOfThePanel) {
+  drawMarks({{"V3R", 118, 183}});
+  drawFrameAndScale();
+  drawPanel();
+  surface.outTextXY(panelX, 208, "At Node:  V3");
+  surface.outTextXY(panelX, 240, "Insert ID, then <CR>");
+  for (const Size& s : sizes) {
+    machine.overlay = {};
+    machine.overlay.hintShown = true;
+    machine.overlay.hint = "Three characters, a blank after a two-letter ID, then Enter";
+    const CellGrid grid = draw(s.columns, s.rows);
+    for (const auto& [row, text] : panelLines)
+      EXPECT_EQ(find(grid, text).size(), 1u) << s.name << ": the hint covers " << text;
+    const auto insert = find(grid, "Insert ID, then <CR>");
+    ASSERT_EQ(insert.size(), 1u) << s.name;
+    const auto hint = find(grid, "Three characters,");
+    ASSERT_EQ(hint.size(), 1u) << s.name;
+    EXPECT_EQ(hint[0].first, layout.panelLeft) << s.name;
+    EXPECT_GT(hint[0].second, insert[0].second) << s.name << ": under the prompt";
+    const auto last = find(grid, "Enter");
+    ASSERT_EQ(last.size(), 1u) << s.name << ": the hint whole";
+    EXPECT_GE(last[0].second, hint[0].second) << s.name;
+  }
+}
+
+TEST_F(TextMapTest, TheCellsOfEachMarkAreWhereItsDotAndLabelWereDrawn) {
+  const std::vector<Mark> marks = {{"V3R", 118, 183}, {"N6M", 211, 270}, {"EDG", 7, 300, false}};
+  drawMarks(marks);
+  drawFrameAndScale();
+  for (const Size& s : sizes) {
+    machine.overlay = {};
+    for (const Mark& m : marks)
+      machine.overlay.marks.push_back({m.x, m.y, m.labelled ? m.ident : "",
+                                       m.x + 8 - surface.textWidth(m.ident) / 2, m.y + 2, false});
+    machine.overlay.marks.push_back({642, 100, "H5D", 640, 102, true});
+    layout = textMapLayout(640, 480, s.columns, s.rows);
+    CellGrid grid(s.columns, s.rows);
+    halfBlocks(machine.raster, layout.surface, grid);
+    std::vector<MarkCells> cells;
+    drawTextMap(machine.raster, machine.overlay, layout, grid, &cells);
+    ASSERT_EQ(cells.size(), 4u) << s.name;
+    for (int i = 0; i < 2; ++i) {
+      const auto places = find(grid, marks[static_cast<std::size_t>(i)].ident);
+      ASSERT_EQ(places.size(), 1u) << s.name;
+      EXPECT_EQ(cells[i].labelStart, places[0].first) << s.name << ": " << marks[i].ident;
+      EXPECT_EQ(cells[i].labelRow, places[0].second) << s.name << ": " << marks[i].ident;
+      EXPECT_EQ(cells[i].labelLength, 3) << s.name;
+    }
+    EXPECT_EQ(cells[2].labelRow, -1) << s.name;
+    ASSERT_GE(cells[2].dotRow, 0) << s.name;
+    EXPECT_EQ(grid.at(cells[2].dotColumn, cells[2].dotRow).ch, U'\u2022') << s.name;
+    EXPECT_EQ(cells[3].dotRow, -1) << s.name << ": off the map";
+    EXPECT_EQ(cells[3].labelRow, -1) << s.name << ": off the map";
   }
 }
 

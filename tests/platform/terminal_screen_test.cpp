@@ -234,3 +234,58 @@ TEST(HalfBlockFrame, UpperAndLowerHalvesShowTheirOwnPixels) {
 
 }  // namespace
 }  // namespace wayplan
+
+namespace wayplan {
+namespace {
+
+// The look a cell of each kind gets without colours: what the colours tell apart stays apart.
+TEST(ScreenEncoder, WithoutColoursTheLooksAreToldApartByReverseAndBold) {
+  const MonochromeRule text = MonochromeRule::textScreen(), map = MonochromeRule::map();
+  const struct {
+    const char* name;
+    MonochromeRule rule;
+    TermCell cell;
+    const char* pen;  // the SGR sequence the cell is written in
+  } cases[] = {
+      {"screen text, yellow on blue", text, {U'A', 14, 1}, "\x1b[0m"},
+      {"bar, black on light grey", text, {U'P', 0, 7}, "\x1b[0;7m"},
+      {"input field on cyan", text, {U'X', 14, 3}, "\x1b[0;7m"},
+      {"white text", text, {U'W', 15, 1}, "\x1b[0;1m"},
+      {"closing screen, light grey on black", text, {U'C', 7, 0}, "\x1b[0m"},
+      {"mark, blue on the map", map, {U'V', 1, 7}, "\x1b[0m"},
+      {"start or end, red", map, {U'X', 4, 7}, "\x1b[0;1m"},
+      {"cross-hair, brown", map, {U'\u2502', 6, 7}, "\x1b[0;1m"},
+      {"label under the cross-hair", map, {U'V', 0, 6}, "\x1b[0;7m"},
+      {"current mark, white on its label's colour", map, {U'V', 15, 1}, "\x1b[0;1;7m"},
+      {"blank of the map", map, {U' ', 7, 7}, "\x1b[0m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenEncoder encoder;
+    encoder.setMonochrome(c.rule);
+    CellGrid frame(2, 1);
+    frame.at(1, 0) = c.cell;
+    std::string out;
+    encoder.encode(frame, TermCursor{}, out);
+    const std::size_t at = out.rfind("\x1b[0");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string pen = out.substr(at, out.find('m', at) + 1 - at);
+    EXPECT_EQ(pen, c.pen);
+    // No colour at all: no SGR 30-49 or 90-107.
+    for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+      const std::size_t end = out.find_first_of("mHJKhl", i + 2);
+      const std::string sgr = out.substr(i + 2, end - i - 2);
+      if (out[end] != 'm') continue;
+      for (std::size_t p = 0; p < sgr.size();) {
+        const int value = std::stoi(sgr.substr(p));
+        EXPECT_TRUE(value == 0 || value == 1 || value == 7) << "SGR " << sgr;
+        p = sgr.find(';', p);
+        if (p == std::string::npos) break;
+        ++p;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wayplan

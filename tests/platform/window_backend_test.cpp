@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "platform/model/model_platform.h"
 #include "platform/model/png.h"
@@ -621,6 +622,43 @@ TEST(WindowSound, BellIsABeepWhenAnAudioDeviceOpens) {
 
 // A stale DISPLAY or none: SDL would fall back to its offscreen driver, an invisible window
 // that waits for keys forever. Only a driver the environment names may be one of SDL's own.
+// A console font that cannot be read is the refusal of the program's font: the run stops at
+// the registration with exit code 1, naming the file on the screen and in its note for stderr,
+// and the font the window drew with before is kept.
+TEST(WindowFontFile, UnreadableIsTheProgramsFontRefusal) {
+  TempDir dir;
+  dir.write("bad.psf", "not a font\n");
+  const VgaFont before = vgaFont;
+  // file | the refusal's words before its path | after it
+  const std::tuple<std::string, const char*, const char*> cases[] = {
+      {dir.file("absent.psf.gz"), "Font file not found: ", " (No such file or directory)"},
+      {dir.file("bad.psf"), "Invalid font file: ", " (not a PSF font)"},
+  };
+  for (const auto& [file, before_path, after_path] : cases) {
+    SCOPED_TRACE(file);
+    const std::string refusal = before_path + file + after_path;
+    WindowOptions options;
+    options.script = parseScript("line xkal\n");
+    options.fontPath = file;
+    std::unique_ptr<WindowBackend> backend = openWindow("dummy", options);
+    ASSERT_TRUE(backend) << SDL_GetError();
+    EXPECT_EQ(backend->textFontProblem(), refusal);
+    PosixFiles files(dir.path().string());
+    FixedClock clock(options.script->clock);
+    testing::RecordingPrinter printer;
+    Session session(*backend, files, clock, printer);
+    const RunResult result = runProgram(session.platform());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.note.find(refusal), std::string::npos) << "for stderr: " << result.note;
+    // At the cursor below the title box, wrapping at the window's edge.
+    const std::vector<std::string> rows = testing::screenRows(session.machine());
+    const std::string stop = "Small: " + refusal;
+    EXPECT_EQ((rows[5] + rows[6]).substr(0, stop.size()), stop);
+    EXPECT_EQ(session.machine().mouse.calls, 0u) << "the stop comes before the mouse reset";
+    EXPECT_EQ(vgaFont, before);
+  }
+}
+
 // Each case opens in a child process: its environment is its own, and what the system's
 // libraries keep after a failed start (D-Bus, EGL) is never freed, which the leak check of the
 // sanitizer build would report.
@@ -790,7 +828,10 @@ struct Dumped {
   Raster shot;
 };
 
-std::vector<Dumped> runInWindow(const TempDir& dir, const std::string& script) {
+// `endCode`: the exit code the script's run ends with, when it is not the break of a script that
+// runs out.
+std::vector<Dumped> runInWindow(const TempDir& dir, const std::string& script,
+                                int endCode = exitNormal) {
   std::filesystem::create_directory(dir.path() / "window");
   const Script parsed = parseScript(script);
   std::vector<Dumped> dumps;
@@ -810,7 +851,7 @@ std::vector<Dumped> runInWindow(const TempDir& dir, const std::string& script) {
                   parsed.memory.value_or(RecordStore::classicBudget));
   const RunResult result = runProgram(session.platform());
   backend->finish(session.machine());
-  EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 255) << result.note;
+  EXPECT_TRUE(result.exitCode == endCode || result.exitCode == exitBreak) << result.note;
   return dumps;
 }
 
@@ -836,10 +877,16 @@ int expectWindowShowsTheModel(const TempDir& dir, const std::string& script,
         ADD_FAILURE() << "no dump " << d.name << ".png from the scripted run";
         continue;
       }
-      // What the overlay shows (the current mark, the ID entry) is the window's own drawing
-      // over the picture, tested on its own; the rest must be the model's.
+      // What the overlay shows (the current mark, the ID entry, the route strip, a label the
+      // pointer covers lifted above its mark) is the window's own drawing over the picture,
+      // tested on its own; the rest must be the model's.
       window::Frame withOverlay;
       window::drawRaster(modelPicture, d.machine.overlay, MouseState{}, withOverlay);
+      const std::vector<std::uint32_t> beforeLift = withOverlay.pixels;
+      window::liftCoveredLabels(modelPicture, d.machine.overlay, d.machine.mouse, withOverlay);
+      if (d.machine.mouse.installed && d.machine.mouse.visibility == 0) {
+        EXPECT_NE(withOverlay.pixels, beforeLift) << "the pointer on a mark lifts its label";
+      }
       for (std::size_t i = 0; i < modelPicture.pixels.size(); ++i)
         modelPicture.pixels[i] = static_cast<std::uint8_t>(
             std::find(paletteRgb.begin(), paletteRgb.end(), withOverlay.pixels[i]) -
@@ -872,8 +919,8 @@ int expectWindowShowsTheModel(const TempDir& dir, const std::string& script,
 TEST_F(WindowDisplay, WholeProgramStopScreenMatchesTheModel) {
   TempDir dir;  // no wayplan.cfg: the missing-file stop, dumped after the program ended
   ScriptRun scripted(dir, "dump stop\n");
-  EXPECT_EQ(scripted.run().exitCode, 0);
-  const std::vector<Dumped> dumps = runInWindow(dir, "dump stop\n");
+  EXPECT_EQ(scripted.run().exitCode, exitMissingFile);
+  const std::vector<Dumped> dumps = runInWindow(dir, "dump stop\n", exitMissingFile);
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_EQ(textDump(dumps[0].machine.text), dir.read("stop.txt"));
   EXPECT_EQ(testing::pixelDifference(textPicture(dumps[0].machine.text), dumps[0].shot), "");

@@ -1,10 +1,19 @@
 #ifdef WAYPLAN_HAVE_SDL
 #include <gtest/gtest.h>
 
-#include <bit>
+#include <zlib.h>
 
+#include <bit>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/model/cp437.h"
 #include "platform/window/vga_font.h"
 #include "platform/window/window_frame.h"
+#include "support/harness.h"
 
 namespace wayplan {
 namespace {
@@ -36,6 +45,135 @@ TEST(WindowFont, HoldsTheCodePage437Glyphs) {
   EXPECT_NE(vgaFont['A'], vgaFont['a']);
   EXPECT_NE(vgaFont[130], vgaFont['e']) << "e acute has its accent";
   EXPECT_NE(inkOf(vgaFont[1]), 0) << "control bytes show their glyphs";
+}
+
+// FNV-1a over the 256 glyphs: the window's text pixels as they have always been drawn.
+std::uint64_t fontHash(const VgaFont& font) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (const VgaGlyph& glyph : font)
+    for (std::uint8_t row : glyph) hash = (hash ^ row) * 0x100000001b3u;
+  return hash;
+}
+
+std::vector<std::uint8_t> unzipped(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  gzFile in = gzopen(path.c_str(), "rb");
+  if (in == nullptr) return bytes;
+  std::uint8_t block[4096];
+  for (int got; (got = gzread(in, block, sizeof block)) > 0;)
+    bytes.insert(bytes.end(), block, block + got);
+  gzclose(in);
+  return bytes;
+}
+
+void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+void le32(std::vector<std::uint8_t>& b, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The installed font again as PSF2: glyphs in reverse order, each with its characters in UTF-8,
+// so that only a lookup by Unicode character finds the right one.
+std::vector<std::uint8_t> reversedPsf2(const VgaFont& font) {
+  std::vector<std::uint8_t> b = {0x72, 0xB5, 0x4A, 0x86};
+  for (std::uint32_t word : {0u, 32u, 1u, 256u, 16u, 16u, 8u}) le32(b, word);
+  for (int glyph = 255; glyph >= 0; --glyph)
+    b.insert(b.end(), font[glyph].begin(), font[glyph].end());
+  for (int glyph = 255; glyph >= 0; --glyph) {
+    std::string utf8;
+    appendUtf8(utf8, cp437ToUnicode(static_cast<std::uint8_t>(glyph)));
+    b.insert(b.end(), utf8.begin(), utf8.end());
+    b.push_back(0xFF);
+  }
+  return b;
+}
+
+TEST(WindowFont, IsTheInstalledConsoleFontPixelForPixel) {
+  std::string why;
+  const std::optional<VgaFont> font = readVgaFont(defaultVgaFontPath, why);
+  ASSERT_TRUE(font) << why;
+  EXPECT_EQ(fontHash(*font), 0xa46d25bfd5c609bcu) << "the text screens' pixels changed";
+  EXPECT_EQ(*font, vgaFont) << "the tests draw with it";
+}
+
+TEST(WindowFont, AMissingOrWrongFileIsRefusedWithItsPathAndWhy) {
+  testing::TempDir dir;
+  std::string why;
+  const std::optional<VgaFont> installed = readVgaFont(defaultVgaFontPath, why);
+  ASSERT_TRUE(installed) << why;
+  const std::vector<std::uint8_t> psf1 = unzipped(defaultVgaFontPath);
+  ASSERT_GT(psf1.size(), 4u + 256 * 16);
+  ASSERT_EQ(psf1[0], 0x36);
+
+  std::vector<std::uint8_t> eightHigh = psf1;
+  eightHigh[3] = 8;
+  std::vector<std::uint8_t> noTable = psf1;
+  noTable[2] = static_cast<std::uint8_t>(noTable[2] & ~0x06);  // the glyphs in file order
+  std::vector<std::uint8_t> noBlock = reversedPsf2(*installed);
+  // The full block's character (U+2588, e2 96 88) made U+2589, so nothing stands for byte 219.
+  for (std::size_t i = 0; i + 2 < noBlock.size(); ++i)
+    if (noBlock[i] == 0xE2 && noBlock[i + 1] == 0x96 && noBlock[i + 2] == 0x88)
+      noBlock[i + 2] = 0x89;
+  std::vector<std::uint8_t> wide = reversedPsf2(*installed);
+  wide[28] = 9;
+  std::vector<std::uint8_t> badGzip = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF};
+
+  std::filesystem::create_directory(dir.file("folder.psf"));
+  constexpr const char* notFound = "Font file not found";
+  constexpr const char* invalid = "Invalid font file";
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;  // written to the file unless `absent`
+    bool absent;
+    const char* refusal;  // nullptr for a font that is read
+    const char* why;      // after the path, in parentheses; "" for any reason
+  };
+  const Case cases[] = {
+      {"missing.psf", {}, true, notFound, "No such file or directory"},
+      {"folder.psf", {}, true, invalid, "Is a directory"},
+      {"empty.psf", {}, false, invalid, "not a PSF font"},
+      {"text.psf", {'h', 'e', 'l', 'l', 'o', '\n'}, false, invalid, "not a PSF font"},
+      {"cut.psf", std::vector<std::uint8_t>(psf1.begin(), psf1.begin() + 2000), false, invalid,
+       "truncated glyph data"},
+      {"cut-table.psf", std::vector<std::uint8_t>(psf1.begin(), psf1.end() - 8), false, invalid,
+       "truncated Unicode table"},
+      {"eight.psf", eightHigh, false, invalid, "glyphs are not 16 pixels high"},
+      {"wide.psf", wide, false, invalid, "glyphs are not 8 x 16 pixels"},
+      {"noblock.psf", noBlock, false, invalid, "no glyph for code page 437 byte 219 (U+2588)"},
+      {"bad.psf.gz", badGzip, false, invalid, ""},
+      {"plain.psf", psf1, false, nullptr, ""},
+      {"reversed.psf", reversedPsf2(*installed), false, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    if (!c.absent) writeFile(path, c.bytes);
+    std::string refusal;
+    const std::optional<VgaFont> font = readVgaFont(path, refusal);
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(font) << refusal;
+      EXPECT_EQ(*font, *installed);
+      continue;
+    }
+    EXPECT_FALSE(font);
+    const std::string expected = std::string(c.refusal) + ": " + path + " (" + c.why;
+    EXPECT_EQ(refusal.substr(0, expected.size()), expected);
+    if (*c.why != '\0') {
+      EXPECT_EQ(refusal, expected + ")");
+    }
+  }
+  // A font without a Unicode table is taken in its own order, whatever that is.
+  writeFile(dir.file("notable.psf"), noTable);
+  const std::optional<VgaFont> inFileOrder = readVgaFont(dir.file("notable.psf"), why);
+  ASSERT_TRUE(inFileOrder) << why;
+  for (int glyph = 0; glyph < 256; ++glyph)
+    EXPECT_TRUE(std::equal(inFileOrder->at(glyph).begin(), inFileOrder->at(glyph).end(),
+                           psf1.begin() + 4 + glyph * 16))
+        << glyph;
 }
 
 TEST(WindowPlacement, LargestWholeScaleCentred) {

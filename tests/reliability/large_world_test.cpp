@@ -32,7 +32,7 @@ TEST(LargeWorld, WholeSessionsFitTheDefaultBudget) {
       dir.write(name, contents);
     ScriptRun run(dir, testing::largeWorldSession, nullptr, c.budget);
     const RunResult result = run.run();
-    EXPECT_EQ(result.exitCode, 0) << result.note;
+    EXPECT_EQ(result.exitCode, c.completes ? exitNormal : exitNoMemory) << result.note;
     if (c.completes) {
       ASSERT_TRUE(dir.exists("wayplan.lst"));
       const std::string listing = dir.read("wayplan.lst");

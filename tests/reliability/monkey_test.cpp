@@ -236,9 +236,14 @@ class MonkeyScript {
 bool documented(const RunResult& result) {
   switch (result.exitCode) {
     case exitNormal:
-    case exitGraphicsError:
     case exitBreak:
       return true;
+    case exitGraphicsError:
+    case exitMissingFile:
+    case exitFormatError:
+    case exitNoRoute:
+    case exitNoMemory:
+      return result.note.starts_with("wayplan: ");
     default:
       return result.exitCode > 0 && result.exitCode < 255 &&
              result.note.rfind(runtimeReport(result.exitCode, ""), 0) == 0;

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "data/records.h"
@@ -26,6 +28,7 @@ struct StopCase {
   int exitCode;
   unsigned bells;
   long long pausedMs;
+  const char* note;  // the line for standard error
   std::size_t storeBudget = RecordStore::classicBudget;
 };
 
@@ -37,25 +40,44 @@ std::string stripped(const std::string& row) {
 TEST(Stops, EachShowsItsTextRingsAndEnds) {
   const StopCase cases[] = {
       {"configuration missing", nullptr, nullptr, "", 15,
-       "** Make sure that the file <wayplan.cfg> is in the current directory! **", 0, 1, 3000},
+       "** Make sure that the file <wayplan.cfg> is in the current directory! **", exitMissingFile,
+       1, 3000,
+       "wayplan: wayplan.cfg: cannot open it in the current directory: No such file or "
+       "directory"},
       {"airport list missing", "x\nnone.txt\n", nullptr, "", 15,
-       "************ File not found ! ************", 0, 1, 3000},
+       "************ File not found ! ************", exitMissingFile, 1, 3000,
+       "wayplan: none.txt: cannot open the airport list named in wayplan.cfg: No such file or "
+       "directory"},
+      {"airport list unnamed", "x\n", nullptr, "", 15, "************ File not found ! ************",
+       exitMissingFile, 1, 3000,
+       "wayplan: cannot open the airport list named in wayplan.cfg: the name is empty"},
       {"airport list line malformed", "x\nairports.txt\n", "AAA  Alpha Field 1000 2000 100\n",
-       "key <Enter>\n", 12, "*** Format Error found in file airports.txt ! ***", 0, 1, 0},
+       "key <Enter>\n", 12, "*** Format Error found in file airports.txt ! ***", exitFormatError, 1,
+       0, "wayplan: airports.txt: format error in this line: AAA  Alpha Field 1000 2000 100"},
+      {"airport list line with control bytes", "x\nairports.txt\n", "AAA\x1b[2J Field\n",
+       "key <Enter>\n", 12, "*** Format Error found in file airports.txt ! ***", exitFormatError, 1,
+       0, "wayplan: airports.txt: format error in this line: AAA\\x1b[2J Field"},
       {"scenery file missing", "gone.bgl\nx\nairports.txt\n", twoAirports, "line aaa\nline bbb\n",
-       15, "************ File not found ! ************", 0, 1, 3000},
+       15, "************ File not found ! ************", exitMissingFile, 1, 3000,
+       "wayplan: gone.bgl: cannot open the scenery file named in wayplan.cfg: No such file or "
+       "directory"},
+      {"scenery file a folder", "scenery\nx\nairports.txt\n", twoAirports, "line aaa\nline bbb\n",
+       15, "************ File not found ! ************", exitMissingFile, 1, 3000,
+       "wayplan: scenery: cannot open the scenery file named in wayplan.cfg: Is a directory"},
       {"departure and destination on one point", "x\nairports.txt\n", twoAirports,
        "line aaa\nline aaa\n", 13, "*** No Route possible between Departure and Destination ! ***",
-       0, 1, 3000},
+       exitNoRoute, 1, 3000, "wayplan: no route possible: AAA and AAA lie on the same grid point"},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     if (c.config) dir.write("wayplan.cfg", c.config);
     if (c.airports) dir.write("airports.txt", c.airports);
+    std::filesystem::create_directory(dir.path() / "scenery");
     ScriptRun run(dir, c.script, nullptr, c.storeBudget);
     const RunResult result = run.run();
     EXPECT_EQ(result.exitCode, c.exitCode) << result.note;
+    EXPECT_EQ(result.note, c.note);
     EXPECT_EQ(stripped(testing::screenRows(run.machine())[c.screenRow - 1])
                   .substr(0, std::string(c.text).size()),
               c.text);
@@ -98,7 +120,10 @@ TEST(Stops, NoMemoryForTheNavaidsOfTheScan) {
   appendRecord(one, Waypoint{});
   ScriptRun run(dir, "line aaa\nline fff\n", nullptr, 8 * probe.usedBytes());
   const RunResult result = run.run();
-  EXPECT_EQ(result.exitCode, 0) << result.note;
+  EXPECT_EQ(result.exitCode, exitNoMemory);
+  EXPECT_EQ(result.note,
+            "wayplan: not enough memory: the " + std::to_string(8 * probe.usedBytes()) +
+                " bytes for the route's records are used up; start again with fewer nodes");
   EXPECT_EQ(testing::screenRows(run.machine())[9].substr(7, 64),
             "Not enough Memory - start again and do not use as many nodes ...");
   EXPECT_EQ(run.backend().pausedMilliseconds(), 3000);
@@ -110,6 +135,8 @@ TEST(Stops, GraphicsRegistrationRefusalEndsWithExitCode1) {
   ScriptRun run(dir, "");
   const RunResult result = run.run();
   EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.note.rfind("wayplan: cannot register the graphics font Small: ", 0), 0u)
+      << result.note;
   const std::string row = testing::screenRows(run.machine())[5];
   EXPECT_EQ(row.substr(0, 7), "Small: ");
   EXPECT_EQ(run.machine().mouse.calls, 0u);  // registration comes before the mouse reset

@@ -46,7 +46,10 @@ TEST(MissingConfiguration, StopsWithItsMessage) {
   TempDir dir;
   ScriptRun run(dir, "");
   const RunResult result = run.run();
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, exitMissingFile);
+  EXPECT_EQ(result.note,
+            "wayplan: wayplan.cfg: cannot open it in the current directory: No such file or "
+            "directory");
   const auto rows = testing::screenRows(run.machine());
   EXPECT_EQ(rows[14].substr(0, 76),
             "    ** Make sure that the file <wayplan.cfg> is in the current directory! **");

@@ -283,7 +283,8 @@ TEST(SelectionRun, SameAirportTwiceEndsWithTheNoRouteStop) {
             "AAA  Alpha Field - 1000 2000 100\r\nBBB  Bravo Field - 1400 2100 200\r\n");
   ScriptRun run(dir, "line aaa\nline aaa\n");
   const RunResult result = run.run();
-  EXPECT_EQ(result.exitCode, exitNormal) << result.note;
+  EXPECT_EQ(result.exitCode, exitNoRoute);
+  EXPECT_EQ(result.note, "wayplan: no route possible: AAA and AAA lie on the same grid point");
   EXPECT_EQ(screenRow(run, 13).substr(9, 61),
             "*** No Route possible between Departure and Destination ! ***");
   EXPECT_EQ(run.machine().text.bells, 1u);

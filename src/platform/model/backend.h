@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/model/machine.h"
 
@@ -42,6 +43,9 @@ class Backend {
   // checks it at every output. `breakCode` says which exit code it asks for.
   virtual bool breakPending() { return false; }
   virtual int breakCode() { return 255; }
+  // Why the presentation has no font for the text screen (the file it reads at start is
+  // missing or wrong); empty when it has one. Registering the font is refused then.
+  virtual std::string textFontProblem() const { return {}; }
 };
 
 }  // namespace wayplan

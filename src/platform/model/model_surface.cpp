@@ -189,6 +189,8 @@ int ModelSurface::registerDriver(std::string_view label) {
 
 int ModelSurface::registerFont(std::string_view label) {
   if (label != fontLabel) return resultUnknownFont;
+  textFontProblem_ = backend_.textFontProblem();
+  if (!textFontProblem_.empty()) return resultTextFontUnreadable;
   if (fontRefusals > 0 || strokedFontTable.glyphs.empty() || strokedFontTable.points.empty())
     return resultFontMissing;
   return resultOk;
@@ -204,6 +206,8 @@ std::string ModelSurface::errorText(int result) const {
       return "Font file not found";
     case resultUnknownFont:
       return "Font not built in";
+    case resultTextFontUnreadable:
+      return textFontProblem_;
     default:
       return "Graphics error " + std::to_string(result);
   }
@@ -269,8 +273,17 @@ void ModelSurface::clearViewport() {
     const auto row = raster.pixels.begin() + y * raster.width;
     std::fill(row + rect.left, row + rect.right + 1, static_cast<std::uint8_t>(background_));
   }
+  // A text only clipped at its edge (a label beside the scale bar's box) still reads: it goes
+  // when the box takes half of it or more.
   std::erase_if(raster.textRuns, [&](const TextRun& run) {
-    return overlaps(run, rect.left, rect.top, rect.right, rect.bottom);
+    if (!overlaps(run, rect.left, rect.top, rect.right, rect.bottom)) return false;
+    const std::int64_t width = std::int64_t{run.right} - run.left + 1;
+    const std::int64_t height = std::int64_t{run.bottom} - run.top + 1;
+    const std::int64_t coveredWidth = std::min<std::int64_t>(run.right, rect.right) -
+                                      std::max<std::int64_t>(run.left, rect.left) + 1;
+    const std::int64_t coveredHeight = std::min<std::int64_t>(run.bottom, rect.bottom) -
+                                       std::max<std::int64_t>(run.top, rect.top) + 1;
+    return coveredWidth * coveredHeight * 2 >= width * height;
   });
   changed();
 }

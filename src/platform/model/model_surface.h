@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/colours.h"
 #include "platform/model/backend.h"
@@ -29,6 +30,7 @@ class ModelSurface : public Surface {
   static constexpr int resultUnknownDriver = -1;
   static constexpr int resultFontMissing = -2;
   static constexpr int resultUnknownFont = -3;
+  static constexpr int resultTextFontUnreadable = -4;  // errorText says why, with the file
 
   ModelSurface(Machine& machine, Backend& backend);
 
@@ -106,6 +108,7 @@ class ModelSurface : public Surface {
 
   Machine& machine_;
   Backend& backend_;
+  std::string textFontProblem_;  // as the presentation said at the font's registration
   int viewLeft_ = 0, viewTop_ = 0, viewRight_ = 639, viewBottom_ = 479;
   bool clipping_ = true;
   int color_ = colour::white;

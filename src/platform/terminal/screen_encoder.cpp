@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/colours.h"
 #include "platform/model/cp437.h"
 #include "platform/terminal/charset.h"
 
@@ -11,6 +12,9 @@ namespace {
 
 // Console colour order (blue before red) to ANSI order (red before blue).
 constexpr std::array<int, 8> ansiOrder = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The attributes of a monochrome cell, kept in its foreground once the rule has been applied.
+constexpr std::uint8_t monoBold = 1, monoReverse = 2;
 
 // Rewriting a few unchanged cells is shorter than a cursor move.
 constexpr int maxRewrittenGap = 3;
@@ -26,6 +30,25 @@ char32_t printable(char32_t ch) {
 }
 
 }  // namespace
+
+MonochromeRule MonochromeRule::textScreen() {
+  return {1 << colour::black | 1 << colour::blue,
+          1 << colour::black | 1 << colour::lightGrey | 1 << colour::yellow};
+}
+
+MonochromeRule MonochromeRule::map() {
+  return {1 << colour::black | 1 << colour::lightGrey, 1 << colour::black | 1 << colour::blue};
+}
+
+std::uint8_t MonochromeRule::attributes(const TermCell& cell) const {
+  const auto plain = [](std::uint16_t set, std::uint8_t color) {
+    return color == terminalDefaultColor || (color < 16 && (set >> color & 1) != 0);
+  };
+  // A blank shows no text: bold would change nothing but the bytes sent.
+  const bool bold = cell.ch != U' ' && !plain(plainForegrounds, cell.fg);
+  return static_cast<std::uint8_t>((bold ? monoBold : 0) |
+                                   (plain(plainBackgrounds, cell.bg) ? 0 : monoReverse));
+}
 
 int sgrForeground(std::uint8_t color) {
   if (color == terminalDefaultColor) return 39;
@@ -55,6 +78,16 @@ void ScreenEncoder::setPen(const TermCell& cell, std::string& out) {
   const bool fgSame = penKnown_ && penFg_ == cell.fg;
   const bool bgSame = penKnown_ && penBg_ == cell.bg;
   if (fgSame && bgSame) return;
+  if (monochrome_) {
+    out += "\x1b[0";
+    if (cell.fg & monoBold) out += ";1";
+    if (cell.fg & monoReverse) out += ";7";
+    out += 'm';
+    penKnown_ = true;
+    penFg_ = cell.fg;
+    penBg_ = cell.bg;
+    return;
+  }
   out += "\x1b[";
   if (!fgSame) appendNumber(out, sgrForeground(cell.fg));
   if (!fgSame && !bgSame) out += ';';
@@ -89,7 +122,14 @@ void ScreenEncoder::resetPen(std::string& out) {
   penBg_ = terminalDefaultColor;
 }
 
-void ScreenEncoder::encode(const CellGrid& frame, const TermCursor& cursor, std::string& out) {
+void ScreenEncoder::encode(const CellGrid& colours, const TermCursor& cursor, std::string& out) {
+  CellGrid attributes;
+  if (monochrome_) {
+    attributes = colours;
+    for (TermCell& cell : attributes.cells)
+      cell = TermCell{cell.ch, monochrome_->attributes(cell), terminalDefaultColor};
+  }
+  const CellGrid& frame = monochrome_ ? attributes : colours;
   if (!known_ || shown_.width != frame.width || shown_.height != frame.height)
     clearScreen(frame.width, frame.height, out);
   for (int y = 0; y < frame.height; ++y) encodeRow(frame, y, out);

@@ -34,8 +34,13 @@ TerminalBackend::TerminalBackend(TerminalOptions options)
   encoder_.setCharset(options_.utf8    ? TermCharset::utf8
                       : caps_.answered ? TermCharset::lineDrawing
                                        : TermCharset::ascii);
-  protocol_ = chooseProtocol(caps_, options_.graphics, pictures_ != nullptr);
-  mouse_ = chooseMouse(caps_, options_.mouse);
+  // Without colours a picture of the map would still be in colour: the text map, unless a
+  // picture is asked for by name.
+  const GraphicsChoice graphics =
+      options_.monochrome && options_.graphics == GraphicsChoice::automatic ? GraphicsChoice::text
+                                                                            : options_.graphics;
+  protocol_ = chooseProtocol(caps_, graphics, pictures_ != nullptr);
+  mouse_ = chooseMouse(caps_, options_.mouse, options_.multiplexer);
   if (mouse_) {
     mousePixels_ = choosePixelMouse(caps_);
     std::string on(mouseOn);

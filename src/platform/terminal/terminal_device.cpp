@@ -127,6 +127,8 @@ TerminalDevice::TerminalDevice(int inputFd, int outputFd) : in_(inputFd), out_(o
     if (in_ >= 0 && tcgetattr(in_, &active.saved) == 0) {
       terminal_ = true;
       active.terminal = true;
+      const cc_t suspend = active.saved.c_cc[VSUSP];
+      if (suspend != _POSIX_VDISABLE) suspendKey_ = static_cast<unsigned char>(suspend);
       active.raw = active.saved;
       active.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
                                                    IGNCR | ICRNL | IXON | IXOFF);
@@ -145,6 +147,9 @@ TerminalDevice::TerminalDevice(int inputFd, int outputFd) : in_(inputFd), out_(o
 }
 
 TerminalDevice::~TerminalDevice() {
+  // What came too late to be read (an answer to a question, keys typed at the end) is not for
+  // the shell.
+  if (terminal_) tcflush(in_, TCIFLUSH);
   {
     SignalBlock block;
     restoreTerminal();
@@ -256,6 +261,29 @@ bool TerminalDevice::size(int& columns, int& rows, int& pixelWidth, int& pixelHe
   pixelWidth = ws.ws_xpixel;
   pixelHeight = ws.ws_ypixel;
   return true;
+}
+
+std::string TerminalDevice::waitForForeground(int fd) {
+  for (;;) {
+    const pid_t foreground = ::tcgetpgrp(fd);
+    if (foreground < 0 || foreground == ::getpgrp()) return {};
+    struct sigaction ttin {};
+    ::sigaction(SIGTTIN, nullptr, &ttin);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    if (ttin.sa_handler == SIG_IGN || sigismember(&blocked, SIGTTIN) ||
+        !SignalHandling::stopCanTakePlace())
+      return "it runs in the background of its terminal and cannot be stopped to wait for the "
+             "foreground; start it in the foreground";
+    ::kill(0, SIGTTIN);  // continued by fg (or by bg, and then stopped again here)
+  }
+}
+
+void TerminalDevice::suspend() {
+  // The whole job, as the terminal's own key would stop it; the stop handler puts the terminal
+  // back first and the continue handler sets it up again.
+  ::kill(0, SIGTSTP);
 }
 
 bool TerminalDevice::takeResized() {

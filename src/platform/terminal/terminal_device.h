@@ -48,11 +48,25 @@ class TerminalDevice {
 
   bool isTerminal() const { return terminal_; }
 
+  // The byte the terminal's suspend key sends (its VSUSP, normally Ctrl-Z), or -1 when it has
+  // none. Raw mode turns the terminal's own signal keys off, so the program takes this one.
+  int suspendKey() const { return suspendKey_; }
+  // Does what the suspend key does in a shell: the terminal as it was, the job stopped, and the
+  // terminal set up again once it continues (nothing when it cannot be stopped).
+  static void suspend();
+
+  // Waits while the program's job is in the background of terminal `fd`: stops it, as a read
+  // from the terminal would (SIGTTIN), until the shell brings it to the foreground, so that no
+  // mode is set and no question asked behind the shell's back (its answer would reach the
+  // shell). "" in the foreground or when `fd` is no terminal, else why it cannot wait.
+  static std::string waitForForeground(int fd);
+
  private:
   void waitForRoom();
 
   int in_, out_;
   bool terminal_ = false;
+  int suspendKey_ = -1;
   bool lost_ = false;
   bool inputClosed_ = false;
   std::uint64_t bytesWritten_ = 0;

@@ -65,9 +65,25 @@ int driverButtons(int held) {
 
 }  // namespace
 
+void TerminalBackend::movePointer(Machine& machine, const MouseReport& report) {
+  // A release from before the program moved the pointer (a click's release held back for the
+  // next map, which put the pointer on its start) must not take the pointer back: only its
+  // buttons count.
+  const bool staleRelease = staleReports_ > 0 && !report.motion && report.release;
+  if (staleReports_ > 0) --staleReports_;
+  if (staleRelease) return;
+  MouseState& mouse = machine.mouse;
+  surfacePixel(machine.raster, report, mouse.x, mouse.y);
+  // A cell is coarser than the few pixels round a mark that pick it: a report in or beside the
+  // cells of a mark the user sees stands on that mark.
+  if (const int mark = machine.graphics ? markAtReport(machine.overlay, report) : -1; mark >= 0) {
+    mouse.x = machine.overlay.marks[static_cast<std::size_t>(mark)].x;
+    mouse.y = machine.overlay.marks[static_cast<std::size_t>(mark)].y;
+  }
+}
+
 void TerminalBackend::applyMouse(Machine& machine) {
   MouseState& mouse = machine.mouse;
-  const Raster& raster = machine.raster;
   // A press is kept until a poll has seen it, and so is a release: a report that would undo
   // what this poll has already changed waits for the next poll, so that a click between two
   // polls is not lost and two clicks stay two.
@@ -85,7 +101,7 @@ void TerminalBackend::applyMouse(Machine& machine) {
                    (!report.release && (releasedNow & bits) != 0)))
       break;
     mouseReports_.pop_front();
-    surfacePixel(raster, report, mouse.x, mouse.y);
+    movePointer(machine, report);
     if (change) {
       if (report.release) {
         heldButtons_ &= ~bits;
@@ -97,6 +113,19 @@ void TerminalBackend::applyMouse(Machine& machine) {
       mouse.buttons = driverButtons(heldButtons_);
     }
     ++mouse.version;
+  }
+  if (mouseReports_.empty()) staleReports_ = 0;
+  leftX_ = mouse.x;
+  leftY_ = mouse.y;
+}
+
+void TerminalBackend::noteMovedPointer(const Machine& machine) {
+  if (machine.mouse.x != leftX_ || machine.mouse.y != leftY_) {
+    // What the terminal has sent so far was sent before the user could see the pointer moved.
+    pumpInput(0);
+    staleReports_ = mouseReports_.size();
+    leftX_ = machine.mouse.x;
+    leftY_ = machine.mouse.y;
   }
 }
 
@@ -123,11 +152,51 @@ void TerminalBackend::surfacePixel(const Raster& raster, const MouseReport& repo
                      y);
 }
 
+int TerminalBackend::markAtReport(const OverlayState& overlay, const MouseReport& report) const {
+  if (markCells_.empty() || markCellsFor_ != overlay.marks) return -1;
+  int column = 0, row = 0;
+  if (mousePixels_ && caps_.cellWidth > 0 && caps_.cellHeight > 0) {
+    column = static_cast<int>(
+        (std::clamp<long long>(report.x, 1, 1LL * columns_ * caps_.cellWidth) - 1) /
+        caps_.cellWidth);
+    row =
+        static_cast<int>((std::clamp<long long>(report.y, 1, 1LL * rows_ * caps_.cellHeight) - 1) /
+                         caps_.cellHeight);
+  } else {
+    column = std::clamp(report.x, 1, columns_) - 1;
+    row = std::clamp(report.y, 1, rows_) - 1;
+  }
+  return markAtCell(markCells_, column, row);
+}
+
 void TerminalBackend::pumpInput(int timeoutMs) {
+  // A sequence begun waits for its rest the same time after its last byte in every loop, so a
+  // short wait (the mouse loop's) never cuts it; a longer one wakes up in time to end it.
+  using namespace std::chrono;
+  const auto quiet = [this] {
+    return duration_cast<milliseconds>(steady_clock::now() - lastInput_).count();
+  };
+  if (decoder_.partial()) {
+    const auto left = options_.escapeWaitMs - quiet();
+    if (left > 0 && (timeoutMs < 0 || timeoutMs > left)) timeoutMs = static_cast<int>(left);
+  }
   std::string bytes;
-  const bool got = device_.waitInput(timeoutMs, bytes);
-  if (!bytes.empty()) decoder_.feed(bytes);
-  if (!got && timeoutMs != 0 && decoder_.partial()) decoder_.endOfBurst();
+  device_.waitInput(decoder_.partial() && quiet() >= options_.escapeWaitMs ? 0 : timeoutMs, bytes);
+  const int suspendKey = device_.suspendKey();
+  bool suspend = false;
+  if (suspendKey >= 0 && bytes.find(static_cast<char>(suspendKey)) != std::string::npos) {
+    std::erase(bytes, static_cast<char>(suspendKey));
+    suspend = true;
+  }
+  if (!bytes.empty()) {
+    decoder_.feed(bytes);
+    lastInput_ = steady_clock::now();
+  }
+  if (suspend) {
+    TerminalDevice::suspend();
+    invalidate();  // the screen is redrawn whole when the job goes on
+  }
+  if (decoder_.partial() && quiet() >= options_.escapeWaitMs) decoder_.endOfBurst();
   takeEvents();
 }
 
@@ -164,7 +233,7 @@ KeyInput TerminalBackend::waitKey(Machine& machine) {
       if (!tooSmall()) return key;
       continue;  // typed blind while the request for a larger terminal shows
     }
-    pumpInput(decoder_.partial() ? escapeWaitMs : -1);
+    pumpInput(-1);
   }
 }
 

@@ -14,6 +14,8 @@ namespace {
 
 // Cell sizes to assume when a terminal with images does not tell its own.
 constexpr int assumedCellWidth = 10, assumedCellHeight = 20;
+// The fewest columns right of an image that take the route strip.
+constexpr int stripMinimumWidth = 12;
 
 // The factor a layout enlarges the surface by when it is a whole number, else 0.
 int wholeScale(const SurfaceLayout& layout) {
@@ -40,7 +42,8 @@ bool TerminalBackend::changedSinceFrame(const Machine& machine) const {
   if (dirty_ || !drawn_ || machine.graphics != shownGraphics_) return true;
   return machine.graphics
              ? machine.raster.version != shownRaster_ || machine.overlay.version != shownOverlay_
-             : machine.text.version != shownText_;
+             : machine.text.version != shownText_ || (machine.overlay.version != shownOverlay_ &&
+                                                      machine.overlay.notice != shownNotice_);
 }
 
 SurfaceLayout TerminalBackend::surfaceLayout(const Raster& raster) const {
@@ -67,6 +70,7 @@ SurfaceLayout TerminalBackend::surfaceLayout(const Raster& raster) const {
 
 void TerminalBackend::drawSurface(const Machine& machine) {
   const Raster& raster = machine.raster;
+  const OverlayState& overlay = machine.overlay;
   const SurfaceLayout layout = surfaceLayout(raster);
   if (layout.columns != shownLayout_.columns || layout.rows != shownLayout_.rows)
     imageShown_ = false;
@@ -81,27 +85,44 @@ void TerminalBackend::drawSurface(const Machine& machine) {
     } else {
       halfBlocks(raster, map.surface, grid);
     }
-    encoder_.encode(grid, drawTextMap(raster, machine.overlay, map, grid), out_);
+    encoder_.encode(grid, drawTextMap(raster, overlay, map, grid, &markCells_), out_);
+    markCellsFor_ = overlay.marks;
     return;
   }
+  markCells_ = pictureMarkCells(raster, overlay.marks, layout);
+  markCellsFor_ = overlay.marks;
   CellGrid beside(columns_, rows_);
-  // The overlay goes in the row below the image, where it leaves one.
-  const TermCursor cursor = layout.top + layout.rows < rows_
-                                ? drawOverlayLine(machine.overlay, rows_ - 1, beside)
-                                : TermCursor{};
+  // The overlay goes in the row below the image, where it leaves one, and the route strip in
+  // the columns right of it, where they are wide enough; else the strip joins the row below.
+  const bool rowBelow = layout.top + layout.rows < rows_;
+  const int stripLeft = layout.left + layout.columns + 1;
+  const bool stripBeside = columns_ - stripLeft >= stripMinimumWidth;
+  TermCursor cursor =
+      rowBelow ? drawOverlayLine(overlay, rows_ - 1, beside, !stripBeside) : TermCursor{};
+  if (stripBeside) {
+    const TermCursor besideCursor = drawOverlayBeside(overlay, stripLeft, !rowBelow, beside);
+    if (!rowBelow) cursor = besideCursor;
+  }
   encoder_.encode(beside, cursor, out_);
-  if (imageShown_ && raster.version == shownRaster_) return;
+  if (imageShown_ && raster.version == shownRaster_ && overlay.picked == shownPicked_) return;
+  shownPicked_ = overlay.picked;
+  // Picked marks are ringed in the picture sent, never on the surface.
+  const Raster ringed =
+      overlay.picked.empty()
+          ? Raster{}
+          : ringPicked(raster, overlay.picked, std::min(raster.width, raster.height) - 1);
+  const Raster& picture = overlay.picked.empty() ? raster : ringed;
   appendCursorMove(out_, layout.left, layout.top);
   if (protocol_ == GraphicsProtocol::kitty) {
     // The new image goes up before the old one goes, so nothing flickers.
     const std::uint32_t id = imageId_ == 1 ? 2 : 1;
-    out_ += forTerminal(kittyImage(raster, layout.columns, layout.rows, id, wholeScale(layout)),
+    out_ += forTerminal(kittyImage(picture, layout.columns, layout.rows, id, wholeScale(layout)),
                         options_.multiplexer);
     if (imageId_ != 0) out_ += forTerminal(kittyDelete(imageId_), options_.multiplexer);
     imageId_ = id;
   } else {
 #ifdef WAYPLAN_HAVE_CHAFA
-    out_ += pictures_->sixel(raster, layout, layout.cellWidth, layout.cellHeight);
+    out_ += pictures_->sixel(picture, layout, layout.cellWidth, layout.cellHeight);
 #endif
   }
   encoder_.forgetCursor();
@@ -115,14 +136,21 @@ void TerminalBackend::drawFrame(const Machine& machine) {
   const bool small = tooSmall();
   if (machine.graphics != shownGraphics_ || small != shownTooSmall_)
     invalidate();  // a clean page for each mode
+  if (options_.monochrome)
+    encoder_.setMonochrome(machine.graphics && !small ? MonochromeRule::map()
+                                                      : MonochromeRule::textScreen());
   if ((!machine.graphics || small) && imageId_ != 0) {
     out_ += forTerminal(kittyDelete(imageId_), options_.multiplexer);
     imageId_ = 0;
   }
+  if (!machine.graphics || small) markCells_.clear();
   if (small) {
     encoder_.encode(tooSmallFrame(columns_, rows_), TermCursor{}, out_);
   } else if (machine.graphics) {
     drawSurface(machine);
+  } else if (!machine.overlay.notice.empty()) {
+    encoder_.encode(textFrame(withNotice(machine.text, machine.overlay.notice), columns_, rows_),
+                    TermCursor{}, out_);
   } else {
     encoder_.encode(textFrame(machine.text, columns_, rows_), textCursor(machine.text), out_);
   }
@@ -137,6 +165,7 @@ void TerminalBackend::drawFrame(const Machine& machine) {
   shownText_ = machine.text.version;
   shownRaster_ = machine.raster.version;
   shownOverlay_ = machine.overlay.version;
+  shownNotice_ = machine.overlay.notice;
   lastFrame_ = std::chrono::steady_clock::now();
 }
 
@@ -146,6 +175,7 @@ void TerminalBackend::drawIfChanged(const Machine& machine) {
 }
 
 void TerminalBackend::present(const Machine& machine) {
+  noteMovedPointer(machine);  // the program moves the pointer through the mouse driver
   if (TerminalDevice::takeResized()) updateSize();
   if (!changedSinceFrame(machine)) return;
   dirty_ = true;

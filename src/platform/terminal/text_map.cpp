@@ -105,6 +105,7 @@ void TextMap::setPanelLines() {
   for (const auto& [bottom, line] : lines) {
     if (line.row < 0 || line.row >= grid_.height) continue;
     panelRows_.push_back(line.row);
+    panelLineBottoms_.emplace_back(bottom, line.row);
     for (std::size_t k = 0; k < line.cells.size(); ++k) {
       const int column = layout_.panelLeft + static_cast<int>(k);
       if (column < grid_.width) grid_.at(column, line.row) = line.cells[k];
@@ -143,11 +144,13 @@ TextMapLayout textMapLayout(int surfaceWidth, int surfaceHeight, int columns, in
 }
 
 TermCursor drawTextMap(const Raster& raster, const OverlayState& overlay,
-                       const TextMapLayout& layout, CellGrid& grid) {
+                       const TextMapLayout& layout, CellGrid& grid, std::vector<MarkCells>* marks) {
+  if (marks) marks->clear();
   if (raster.width <= layout.mapSide || raster.height <= layout.mapSide || layout.mapColumns < 3 ||
       layout.mapRows < 3)
     return {};
   text_map::TextMap map(raster, layout, grid);
+  map.findCrossHair();
   map.clearOutsideTheMap();
   map.clearStrokesOfLabels();
   map.drawFrame();
@@ -155,9 +158,14 @@ TermCursor drawTextMap(const Raster& raster, const OverlayState& overlay,
   map.drawScaleBar();
   map.placeLabels();
   map.drawCrossHair();
+  if (marks) *marks = map.markCells(overlay);
+  map.highlightPicked(overlay);
   map.highlightCurrentMark(overlay);
   map.setPanelLines();
-  return map.drawEntry(overlay);
+  const TermCursor cursor = map.drawEntry(overlay);
+  map.drawRouteStrip(overlay);
+  map.drawPromptHint(overlay);
+  return cursor;
 }
 
 }  // namespace wayplan

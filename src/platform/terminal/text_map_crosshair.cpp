@@ -35,34 +35,32 @@ void TextMap::crossCell(int column, int row, char32_t symbol, std::uint8_t color
   if (!inMap(column, row)) return;
   TermCell& cell = grid_.at(column, row);
   const int owner = owners_.at(column, row);
-  if (owner >= 0 && owner != barOwner_ && cell.ch != U' ')
-    cell = TermCell{cell.ch, underLineText, color};  // the text stays readable on the line
+  if (owner >= 0 && owner != barOwner_)
+    cell =
+        TermCell{cell.ch, underLineText, color};  // the text stays whole and readable on the line
   else
-    putLine(column, row, symbol, color);
+    putLine(column, row, owner == barOwner_ && symbol == verticalLine ? crossing : symbol, color);
 }
 
 void TextMap::drawCrossHair() {
-  const LinePixels lines = findCrossHair();
-  clearBesideVerticals(lines);
-  clearBesideHorizontals(lines);
+  clearBesideVerticals(lines_);
+  clearBesideHorizontals(lines_);
   drawCrossHairLines();
 }
 
-LinePixels TextMap::findCrossHair() {
+void TextMap::findCrossHair() {
   // The lines of the cross-hair run across the whole map; the frame's own sides are left out.
-  LinePixels lines;
   std::uint8_t color = 0;
   for (int x = 1; x < side_; ++x)
     if (fullColumn(x, color)) {
       verticals_.emplace_back(map_.column(x), color);
-      lines.xs.push_back(x);
+      lines_.xs.push_back(x);
     }
   for (int y = 1; y < side_; ++y)
     if (fullRow(y, color)) {
       horizontals_.emplace_back(map_.row(y), color);
-      lines.ys.push_back(y);
+      lines_.ys.push_back(y);
     }
-  return lines;
 }
 
 void TextMap::clearBesideVerticals(const LinePixels& lines) {

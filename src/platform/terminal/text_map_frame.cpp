@@ -17,33 +17,45 @@ constexpr char32_t teeRight = U'\u251C', teeLeft = U'\u2524';
 // The scale bar: a horizontal line with end ticks, in the rows just above the map's bottom.
 constexpr int scaleBarSearchRows = 30, scaleBarMinimum = 30, scaleBarTick = 2;
 
-// The last pixel of the run of one colour that starts at (x, y), short of the map's right side.
-int runEnd(const Raster& raster, int side, int x, int y) {
+// The last pixel of the run of one colour that starts at (x, y), short of the map's right side;
+// a line of the cross-hair across the run does not end it.
+int runEnd(const Raster& raster, int side, int x, int y, const LinePixels& lines) {
   const std::uint8_t color = raster.at(x, y);
   int end = x;
-  while (end + 1 < side && raster.at(end + 1, y) == color) ++end;
+  while (end + 1 < side && (raster.at(end + 1, y) == color || lines.column(end + 1))) ++end;
   return end;
 }
 
-// (The bar's length is written in a cleared box that may take the tops of the ticks.)
-bool tickBelow(const Raster& raster, int side, int x, int y, std::uint8_t color) {
+// (The bar's length is written in a cleared box that may take the tops of the ticks; a tick
+// under a line of the cross-hair is taken as there.)
+bool tickBelow(const Raster& raster, int side, int x, int y, std::uint8_t color,
+               const LinePixels& lines) {
+  if (lines.column(x)) return true;
   return y + scaleBarTick <= side && raster.at(x, y + 1) == color &&
          raster.at(x, y + scaleBarTick) == color;
 }
 
-bool isScaleBar(const Raster& raster, int side, int background, const ScaleBar& bar) {
+bool isScaleBar(const Raster& raster, int side, int background, const ScaleBar& bar,
+                const LinePixels& lines) {
   const int length = bar.right - bar.left + 1;
   return bar.color != background && length >= scaleBarMinimum && length <= side / 2 &&
-         tickBelow(raster, side, bar.left, bar.y, bar.color) &&
-         tickBelow(raster, side, bar.right, bar.y, bar.color);
+         tickBelow(raster, side, bar.left, bar.y, bar.color, lines) &&
+         tickBelow(raster, side, bar.right, bar.y, bar.color, lines);
 }
 
 // The lowest scale bar in the rows just above the map's bottom, the leftmost in its row.
-std::optional<ScaleBar> findScaleBar(const Raster& raster, int side, int background) {
+std::optional<ScaleBar> findScaleBar(const Raster& raster, int side, int background,
+                                     const LinePixels& lines) {
   for (int y = side - 1; y >= std::max(scaleBarTick, side - scaleBarSearchRows); --y)
     for (int x = 1; x < side;) {
-      const ScaleBar bar{y, x, runEnd(raster, side, x, y), raster.at(x, y)};
-      if (isScaleBar(raster, side, background, bar)) return bar;
+      if (lines.column(x)) {
+        ++x;
+        continue;
+      }
+      // A bar may start under a line of the cross-hair.
+      const int left = x > 1 && lines.column(x - 1) ? x - 1 : x;
+      const ScaleBar bar{y, left, runEnd(raster, side, x, y, lines), raster.at(x, y)};
+      if (isScaleBar(raster, side, background, bar, lines)) return bar;
       x = bar.right + 1;
     }
   return std::nullopt;
@@ -89,7 +101,7 @@ void TextMap::drawFrame() {
 }
 
 void TextMap::drawScaleBar() {
-  const std::optional<ScaleBar> bar = findScaleBar(raster_, side_, mapBackground_);
+  const std::optional<ScaleBar> bar = findScaleBar(raster_, side_, mapBackground_, lines_);
   if (!bar) return;
   // The bar's length stands just above it: both go into one row above the frame.
   const int label = scaleBarLabel(raster_.textRuns, mapRuns_, *bar);

@@ -52,7 +52,8 @@ void TextMap::drawDots() {
 
 void TextMap::drawDot(int x, int y, std::uint8_t color) {
   const int column = map_.column(x), row = map_.row(y);
-  putLine(column, row, bullet, color);
+  // A dot in the frame's cells (a mark a few pixels inside the map's edge) goes just inside it.
+  putLine(dotColumn(x), dotRow(y), bullet, color);
   // The dot's other pixels may lie in the next cells, which then hold nothing else.
   const auto inDot = [x, y](int px, int py) {
     return px >= x && px <= x + 1 && py >= y && py <= y + 1;
@@ -60,7 +61,8 @@ void TextMap::drawDot(int x, int y, std::uint8_t color) {
   for (const auto& [nextColumn, nextRow] :
        {std::pair{map_.column(x + 1), row}, std::pair{column, map_.row(y + 1)},
         std::pair{map_.column(x + 1), map_.row(y + 1)}})
-    if ((nextColumn != column || nextRow != row) && inMap(nextColumn, nextRow) &&
+    if ((nextColumn != column || nextRow != row) && insideFrame(nextColumn, nextRow) &&
+        (nextColumn != dotColumn(x) || nextRow != dotRow(y)) &&
         onlyBackgroundBut(nextColumn, nextRow, inDot))
       blank(nextColumn, nextRow);
 }
@@ -90,7 +92,8 @@ void TextMap::placeLabels() {
     const int leftCell = map_.column(r.left), rightCell = map_.column(r.right);
     const int ideal = std::clamp(leftCell + (rightCell - leftCell + 1 - length) / 2, firstColumn,
                                  endColumn - length);
-    const int row = std::clamp(map_.row((r.top + r.bottom) / 2), 0, layout_.mapRows - 1);
+    // Never in the frame's rows: a label there would cut the frame.
+    const int row = std::clamp(map_.row((r.top + r.bottom) / 2), 1, layout_.mapRows - 2);
     for (int distance = 0; distance <= endColumn - firstColumn; ++distance) {
       int start = -1;
       for (const int candidate : {ideal + distance, ideal - distance})

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/colours.h"
+#include "platform/terminal/mark_cells.h"
 #include "platform/terminal/text_map.h"
 #include "platform/terminal/text_overlay.h"
 
@@ -32,9 +33,9 @@ struct ScaleBar {
 // The pixel columns and rows the lines of the cross-hair take.
 struct LinePixels {
   std::vector<int> xs, ys;
+  bool column(int px) const { return std::find(xs.begin(), xs.end(), px) != xs.end(); }
   bool operator()(int px, int py) const {
-    return std::find(xs.begin(), xs.end(), px) != xs.end() ||
-           std::find(ys.begin(), ys.end(), py) != ys.end();
+    return column(px) || std::find(ys.begin(), ys.end(), py) != ys.end();
   }
 };
 
@@ -42,6 +43,8 @@ class TextMap {
  public:
   TextMap(const Raster& raster, const TextMapLayout& layout, CellGrid& grid);
 
+  // Finds the lines of the cross-hair, which the steps after it look through.
+  void findCrossHair();
   void clearOutsideTheMap();
   void clearStrokesOfLabels();
   void drawFrame();
@@ -49,9 +52,14 @@ class TextMap {
   void drawScaleBar();
   void placeLabels();
   void drawCrossHair();
+  void highlightPicked(const OverlayState& overlay);
   void highlightCurrentMark(const OverlayState& overlay);
   void setPanelLines();
   TermCursor drawEntry(const OverlayState& overlay);
+  void drawRouteStrip(const OverlayState& overlay);
+  void drawPromptHint(const OverlayState& overlay);
+  // Where each mark of the overlay stands, as drawn.
+  std::vector<MarkCells> markCells(const OverlayState& overlay) const;
 
  private:
   const TextRun& run(int i) const { return raster_.textRuns[static_cast<std::size_t>(i)]; }
@@ -59,6 +67,13 @@ class TextMap {
     return column >= 0 && row >= 0 && column < layout_.mapColumns && row < layout_.mapRows &&
            column < grid_.width && row < grid_.height;
   }
+  bool insideFrame(int column, int row) const {
+    return column >= 1 && row >= 1 && column <= layout_.mapColumns - 2 &&
+           row <= layout_.mapRows - 2 && inMap(column, row);
+  }
+  // The cell of a navaid's dot at pixel (x, y), kept inside the frame.
+  int dotColumn(int x) const { return std::clamp(map_.column(x), 1, layout_.mapColumns - 2); }
+  int dotRow(int y) const { return std::clamp(map_.row(y), 1, layout_.mapRows - 2); }
   void putLine(int column, int row, char32_t symbol, std::uint8_t color) {
     if (!inMap(column, row)) return;
     grid_.at(column, row) = TermCell{symbol, color, map_.background(column, row, color)};
@@ -84,7 +99,6 @@ class TextMap {
   std::pair<int, int> scaleBarColumns(const ScaleBar& bar, int textLength) const;
   void drawScaleBarLine(int first, int last, int row, std::uint8_t color);
   void writeScaleBarLabel(int label, std::string_view text, int first, int last, int row);
-  LinePixels findCrossHair();
   void clearBesideVerticals(const LinePixels& lines);
   void clearBesideHorizontals(const LinePixels& lines);
   // A shrunk picture may show a line in the cells beside its own too.
@@ -92,6 +106,16 @@ class TextMap {
   void drawCrossHairLines();
   void crossCell(int column, int row, char32_t symbol, std::uint8_t color);
   int panelCharWidth() const;
+  // Writes `lines` from `row` down in the panel's columns, in the rows its lines leave free, as
+  // far as the map's rows go.
+  void writeInFreeRows(const std::vector<std::u32string>& lines, int row, TermCell look,
+                       TermCell firstLook);
+  // The row of the ID entry: below the panel's upper lines, the first row none of them takes.
+  int entryRow() const;
+  // The free span of `length` cells nearest to (start, row) inside the frame; none (row -1).
+  Placement freeSpanNear(int start, int row, int length) const;
+  // The placed label of a mark, or none (row -1).
+  Placement labelOf(const CurrentMark& mark) const;
 
   const Raster& raster_;
   const TextMapLayout& layout_;
@@ -100,10 +124,12 @@ class TextMap {
   CellOwners owners_;
   const int side_;
   int mapBackground_ = colour::lightGrey, panelBackground_ = colour::lightGrey;
-  std::vector<int> mapRuns_, panelRuns_;  // shown texts, in the order drawn
-  std::vector<Placement> placed_;         // where each text went
-  std::vector<int> panelRows_;            // rows the panel's lines took
+  std::vector<int> mapRuns_, panelRuns_;               // shown texts, in the order drawn
+  std::vector<Placement> placed_;                      // where each text went
+  std::vector<int> panelRows_;                         // rows the panel's lines took
+  std::vector<std::pair<int, int>> panelLineBottoms_;  // each line's pixel bottom and row
   const int barOwner_;
+  LinePixels lines_;                                                   // cross-hair pixels
   std::vector<std::pair<int, std::uint8_t>> verticals_, horizontals_;  // cross-hair cells
 };
 

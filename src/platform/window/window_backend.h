@@ -12,6 +12,7 @@
 #include "platform/script/script.h"
 #include "platform/script/script_player.h"
 #include "platform/signals/signal_handling.h"
+#include "platform/window/vga_font.h"
 #include "platform/window/window_frame.h"
 
 struct SDL_Window;
@@ -29,6 +30,8 @@ struct WindowOptions {
   std::string dumpDirectory = ".";
   // Test mode: called at each dump with the model and the screenshot just written.
   std::function<void(const std::string& name, const Machine&, const Raster&)> onDump;
+  // The 8 x 16 console font of the text screen, read when the window opens.
+  std::string fontPath = defaultVgaFontPath;
   bool sound = true;  // the bell as a beep when an audio device opens, else as a flash
   int width = 0;      // first size of the window; 0 chooses from the display
   int height = 0;
@@ -58,6 +61,7 @@ class WindowBackend : public Backend {
   GraphicsSize graphicsSize() override;
   bool breakPending() override;
   int breakCode() override;
+  std::string textFontProblem() const override { return fontProblem_; }
 
   // Test mode, at the end of the run: applies the mouse events and dumps left before the next
   // key, so a script can dump the screen the program ended on.
@@ -123,6 +127,7 @@ class WindowBackend : public Backend {
   void handleMouseMotion(const SDL_Event& event);
   void handleMouseButton(const SDL_Event& event);
   void releaseButtons();
+  void keepMinimumSize();
   void reportButtons(int buttons);  // what the buttons report now, queued when it changed
   void setPointerInWindow(bool inside);
   // Test mode: keys, pointer and buttons come from the script, not from the window.
@@ -144,6 +149,7 @@ class WindowBackend : public Backend {
   void dump(const std::string& name, const Machine& machine);
 
   WindowOptions options_;
+  std::string fontProblem_;  // why the text font could not be read; empty when it was
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
