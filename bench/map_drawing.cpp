@@ -53,11 +53,11 @@ Figures measure(int navaids, int rounds) {
     ScreenMarkList marks = buildScreenMarks(platform, chain, area, values);
     buildTimes.push_back(millisecondsSince(t));
     t = Timer::now();
-    drawMap(platform, area, marks, values);
+    const MapEnds ends = drawMap(platform, area, marks, values);
     drawMapFrame(platform.surface, values.mapSide);
     drawTimes.push_back(millisecondsSince(t));
     t = Timer::now();
-    const CrossHair crossHair = showStartCursor(platform, values, marks);
+    const CrossHair crossHair = showStartCursor(platform, values, ends.start, marks);
     cursorTimes.push_back(millisecondsSince(t));
   }
 

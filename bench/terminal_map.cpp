@@ -64,10 +64,10 @@ void measure(const char* name, GraphicsChoice graphics, int columns, int rows) {
       surface.setViewport(0, 0, surface.maxX(), surface.maxY(), true);
       surface.clearViewport();
       marks = buildScreenMarks(platform, chains[round % 2], area, values);
-      drawMap(platform, area, marks, values);
+      const MapEnds ends = drawMap(platform, area, marks, values);
       drawMapFrame(surface, values.mapSide);
-      showPickHelp(surface, values.mapSide, false, values.startIdent);
-      showStartCursor(platform, values, marks);
+      showPickHelp(surface, values.mapSide, false, ends.start);
+      showStartCursor(platform, values, ends.start, marks);
       frame();
       if (round == 0) {  // on a clean screen
         firstBytes = static_cast<double>(backend.bytesWritten() - before);

@@ -18,7 +18,9 @@ constexpr int mapCharSize = 4;
 // The repeat rule: a start ident met again later marks the first mark as a repeat, an end
 // ident met earlier marks the second. It never takes away the last mark that carries the start
 // ident, so the map always has its start mark and the list is never emptied.
-void dropRepeatedEnds(ScreenMarkList& marks, const Ident& startIdent, const Ident& endIdent) {
+void dropRepeatedEnds(ScreenMarkList& marks, const MapEnds& ends) {
+  const Ident& startIdent = ends.start;
+  const Ident& endIdent = ends.end;
   if (marks.size() < 2) return;
   bool startRepeat = false;
   bool endRepeat = false;
@@ -47,16 +49,16 @@ std::string firstChars(const std::string& digits, std::size_t count) {
 
 }  // namespace
 
-void drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
-             ProgramValues& values) {
+MapEnds drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
+                const ProgramValues& values) {
   Surface& surface = platform.surface;
   const int s = values.mapSide;
   const int maxX = surface.maxX();
 
   surface.setBackgroundColor(colour::lightGrey);
-  values.startIdent = marks.empty() ? Ident() : marks.front().ident;
-  values.endIdent = marks.empty() ? Ident() : marks.back().ident;
-  dropRepeatedEnds(marks, values.startIdent, values.endIdent);
+  MapEnds ends;
+  if (!marks.empty()) ends = {marks.front().ident, marks.back().ident};
+  dropRepeatedEnds(marks, ends);
 
   {
     const ViewportScope map(surface, 0, 0, s, s);  // marks and labels stay inside the map
@@ -67,7 +69,7 @@ void drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
       surface.putPixel(m.x, m.y + 1, colour::blue);
       surface.putPixel(m.x + 1, m.y, colour::blue);
       surface.putPixel(m.x + 1, m.y + 1, colour::blue);
-      const bool endPoint = m.ident == values.startIdent || m.ident == values.endIdent;
+      const bool endPoint = m.ident == ends.start || m.ident == ends.end;
       surface.setColor(endPoint ? colour::red : colour::blue);
       if (labelFitsMap(m, s)) surface.outTextXY(m.x + 8, m.y + 2, m.ident.view());
     }
@@ -102,18 +104,19 @@ void drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
     surface.outTextXY(45, 8, nmText + " nm");
   }
   surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
+  return ends;
 }
 
 void drawMapFrame(Surface& surface, int mapSide) {
   surface.rectangle(0, 0, mapSide, mapSide);
 }
 
-CrossHair showStartCursor(Platform& platform, const ProgramValues& values,
+CrossHair showStartCursor(Platform& platform, const ProgramValues& values, const Ident& startIdent,
                           const ScreenMarkList& marks) {
   CrossHair crossHair;
   const ScreenMark* start = nullptr;
   for (const ScreenMark& m : marks)
-    if (m.ident == values.startIdent) {
+    if (m.ident == startIdent) {
       start = &m;
       break;
     }

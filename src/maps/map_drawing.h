@@ -7,10 +7,11 @@
 
 namespace wayplan {
 
-// Draws the marks, labels, scale bar and free-bytes line; sets values.startIdent and
-// values.endIdent and may drop marks from the list (the duplicate rule).
-void drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
-             ProgramValues& values);
+// Takes the map's ends from the marks and drops the repeated ones (the repeat rule) before
+// anything is drawn, then draws the marks, labels, scale bar and free-bytes line; returns the
+// ends. The viewport is left as the map screen, (0, 0)-(maxX, mapSide).
+MapEnds drawMap(Platform& platform, const AreaBounds& area, ScreenMarkList& marks,
+                const ProgramValues& values);
 
 // Whether the map writes a mark's label in its place: clear of the map's edges (and the scale
 // bar below). The first mark's label is written wherever it stands.
@@ -23,7 +24,7 @@ void drawMapFrame(Surface& surface, int mapSide);
 
 // With a mouse: shows the pointer and moves it onto the start mark (the cross-hair stays
 // empty). Without: draws the keyboard cross-hair through the start mark.
-CrossHair showStartCursor(Platform& platform, const ProgramValues& values,
+CrossHair showStartCursor(Platform& platform, const ProgramValues& values, const Ident& startIdent,
                           const ScreenMarkList& marks);
 
 }  // namespace wayplan

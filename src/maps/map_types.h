@@ -20,6 +20,13 @@ struct ScreenMark {
 
 using ScreenMarkList = RecordList<ScreenMark>;
 
+// A map's start and end point: the idents of the first and the last mark of its list as it came
+// to be drawn, before the repeat rule dropped any.
+struct MapEnds {
+  Ident start;
+  Ident end;
+};
+
 // The map sheets of the route design, in creation order and numbered from 1. Sheet 1's chain is
 // navaidList itself; the chains that splits build belong to the sheet list.
 struct MapSheetList {

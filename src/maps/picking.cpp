@@ -129,10 +129,10 @@ void MapPicking::rangeCircle(const ScreenMark& mark) {
 
 void MapPicking::updateStrip() {
   StripFacts facts;
-  facts.mapNumber = values_.mapNumber;
+  facts.mapNumber = context_.mapNumber;
   facts.mapCount = context_.mapCount;
   facts.designed = context_.designedRoute;
-  facts.startIdent = values_.startIdent;
+  facts.startIdent = context_.startIdent;
   for (const Waypoint& w : picked_) facts.picks.push_back(w.ident);
   facts.pointed = pointed_;
   facts.pointedOffMap = pointed_ != nullptr && parkedOffMap(*pointed_, side_);
@@ -260,7 +260,7 @@ void MapPicking::switchToKeyboard() {
 // ---- the keyboard loop
 
 const ScreenMark* MapPicking::startMark() const {
-  const ScreenMark* start = lastMarkOf(marks_, values_.startIdent);
+  const ScreenMark* start = lastMarkOf(marks_, context_.startIdent);
   if (start == nullptr && !marks_.empty()) start = &marks_.front();
   return start;
 }
@@ -406,9 +406,10 @@ WaypointList pickWaypoints(Platform& platform, const ProgramValues& values,
   return picked;
 }
 
-WaypointList pickWaypoints(Platform& platform, const ProgramValues& values,
+WaypointList pickWaypoints(Platform& platform, const ProgramValues& values, const Ident& startIdent,
                            const ScreenMarkList& marks, CrossHair& crossHair) {
   PickContext context;
+  context.startIdent = startIdent;
   return pickWaypoints(platform, values, marks, crossHair, context);
 }
 

@@ -11,6 +11,9 @@ namespace wayplan {
 
 // What the picking of one map takes from the design loop beyond the map itself.
 struct PickContext {
+  // This map: its number, from 1, and its start point (the first of its ends).
+  int mapNumber = 1;
+  Ident startIdent;
   // The map and its help panel as drawn, before the start cursor: Backspace draws the map again
   // from it (nothing is drawn again while it is empty).
   Image mapImage;
@@ -35,8 +38,8 @@ struct PickContext {
 // <CR> would pick and the route strip; a click that picks nothing rings the bell.
 WaypointList pickWaypoints(Platform& platform, const ProgramValues& values,
                            const ScreenMarkList& marks, CrossHair& crossHair, PickContext& context);
-// The same on its own: a fresh context.
-WaypointList pickWaypoints(Platform& platform, const ProgramValues& values,
+// The same on its own: a fresh context for map 1, which starts at startIdent.
+WaypointList pickWaypoints(Platform& platform, const ProgramValues& values, const Ident& startIdent,
                            const ScreenMarkList& marks, CrossHair& crossHair);
 
 // Adds the picks of map n to the designed route. Map 1 starts the route. A later map's first

@@ -18,13 +18,14 @@ void clearGraphicsScreen(Surface& surface) {
 }
 
 // The map of one chain, drawn with its frame; the old marks are released first so that their
-// memory serves the new ones.
-void showMap(Platform& platform, ProgramValues& values, const WaypointList& chain,
-             const AreaBounds& area, ScreenMarkList& marks) {
+// memory serves the new ones. Returns the map's ends.
+MapEnds showMap(Platform& platform, const ProgramValues& values, const WaypointList& chain,
+                const AreaBounds& area, ScreenMarkList& marks) {
   marks.clear();
   marks = buildScreenMarks(platform, chain, area, values);
-  drawMap(platform, area, marks, values);
+  const MapEnds ends = drawMap(platform, area, marks, values);
   drawMapFrame(platform.surface, values.mapSide);
+  return ends;
 }
 
 }  // namespace
@@ -48,23 +49,20 @@ WaypointList designRoute(Platform& platform, ProgramValues& values, WaypointList
     const AreaBounds area = computeMapArea(platform, chain);
     surface.enterGraphics();
     values.mapSide = static_cast<std::int16_t>(surface.maxY());
-    showMap(platform, values, chain, area, marks);
-    showSplitHelp(surface, values.mapSide, values.startIdent);
+    const MapEnds ends = showMap(platform, values, chain, area, marks);
+    showSplitHelp(surface, values.mapSide, ends.start);
     // The presentations see the marks of the split map too (a label under the pointer).
     platform.overlay.showMarks(overlayMarks(marks, surface, values.mapSide));
-    crossHair = showStartCursor(platform, values, marks);
-    Ident nodeId = values.endIdent;
+    crossHair = showStartCursor(platform, values, ends.start, marks);
+    Ident nodeId = ends.end;
     const bool split = askSplit(platform, marks, chain, values, nodeId);
     platform.overlay.showMarks({});
-    values.endIdent = nodeId;
     if (!split) break;
     splitSheet(platform, nodeId, sheets);
     surface.leaveGraphics();
   }
 
   if (values.mousePresent) hideMousePointer(platform.mouse);
-  values.mapNumber = 1;
-  values.endFlag = false;
   WaypointList designedRoute = makeRecordList<Waypoint>(platform.store);
   PickContext pickContext;
   pickContext.mapCount = static_cast<int>(sheets.chains.size());
@@ -73,22 +71,26 @@ WaypointList designRoute(Platform& platform, ProgramValues& values, WaypointList
   // Buttons pressed while the split question had the keys are not yet seen; they must not act
   // on the first map.
   pickContext.buttonsHeld = values.mousePresent;
-  for (;;) {
+  // Map after map, from 1, until the sheets run out; a number past 255 starts again at 0,
+  // which ends the design as well.
+  bool endFlag = false;
+  for (std::uint8_t mapNumber = 1;; ++mapNumber) {
     clearGraphicsScreen(surface);
     if (values.mousePresent) {
       hideMousePointer(platform.mouse);
       clearGraphicsScreen(surface);
       showMousePointer(platform.mouse);
     }
-    const WaypointList* chain = selectSheet(values.mapNumber, sheets, values.endFlag);
-    if (values.endFlag || chain == nullptr) break;
-    showMap(platform, values, *chain, computeMapArea(platform, *chain), marks);
-    showPickHelp(surface, values.mapSide, values.mousePresent, values.startIdent);
+    const WaypointList* chain = selectSheet(mapNumber, sheets, endFlag);
+    if (endFlag || chain == nullptr) break;
+    const MapEnds ends = showMap(platform, values, *chain, computeMapArea(platform, *chain), marks);
+    showPickHelp(surface, values.mapSide, values.mousePresent, ends.start);
     pickContext.mapImage = surface.getImage(0, 0, surface.maxX(), values.mapSide);
-    crossHair = showStartCursor(platform, values, marks);
+    pickContext.mapNumber = mapNumber;
+    pickContext.startIdent = ends.start;
+    crossHair = showStartCursor(platform, values, ends.start, marks);
     const WaypointList picked = pickWaypoints(platform, values, marks, crossHair, pickContext);
-    appendPicked(platform, values.mapNumber, values.startIdent, picked, designedRoute);
-    ++values.mapNumber;
+    appendPicked(platform, mapNumber, ends.start, picked, designedRoute);
   }
 
   completeRoute(platform, departure, destination, designedRoute);

@@ -74,7 +74,7 @@ void MapPicking::showKeyboardHelp() {
              std::min(side_ - 3 * h + below, side_ - 1));
   surface_.setViewport(0, 0, right, side_, true);
   surface_.setColor(colourPanel);
-  showPickHelp(surface_, side_, false, values_.startIdent);
+  showPickHelp(surface_, side_, false, context_.startIdent);
 }
 
 void MapPicking::clearBlock(int x1, int y1, int x2, int y2) {

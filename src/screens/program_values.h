@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "values/fixed_text.h"
-
 namespace wayplan {
 
 // The program-wide values the driver owns and hands to the phases.
@@ -11,10 +9,6 @@ struct ProgramValues {
   bool mousePresent = false;
   double mapGridUnitsPerNm = 7.2;  // 7.4 when the scale setting is '2'
   std::int16_t mapSide = 0;        // largest y coordinate of the graphics mode
-  Ident startIdent;
-  Ident endIdent;
-  std::uint8_t mapNumber = 0;
-  bool endFlag = false;
   std::int32_t totalDistance = 0;  // 32 bits: a long route never wraps to a negative total
 };
 

@@ -38,11 +38,11 @@ TEST(CrossHair, TakenDownLeavesTheMapAsItWas) {
     for (const ScreenMark& mark : placed) marks.push_back(mark);
     ProgramValues values;
     values.mapSide = static_cast<std::int16_t>(side);
-    values.startIdent = "S    ";
+    const Ident startIdent = "S    ";
     surface.setViewport(0, 0, surface.maxX(), side, true);
     const std::vector<std::uint8_t> before = run.machine().raster.pixels;
-    CrossHair crossHair = showStartCursor(platform, values, marks);
-    pickWaypoints(platform, values, marks, crossHair);
+    CrossHair crossHair = showStartCursor(platform, values, startIdent, marks);
+    pickWaypoints(platform, values, startIdent, marks, crossHair);
     const Raster& after = run.machine().raster;
     for (int y = 0; y <= side; ++y)
       for (int x = 0; x <= side; ++x)

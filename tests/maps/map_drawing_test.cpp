@@ -92,10 +92,10 @@ TEST_P(RepeatRule, DropsRepeatedEndsButNeverTheStartMark) {
   for (const char* ident : GetParam().idents) screen.add(ident, x += 40, 100);
   const std::string first = GetParam().idents.front();
   const std::string last = GetParam().idents.back();
-  drawMap(screen.platform, exampleArea, screen.marks, screen.values);
+  const MapEnds ends = drawMap(screen.platform, exampleArea, screen.marks, screen.values);
   EXPECT_EQ(screen.idents(), GetParam().kept);
-  EXPECT_EQ(screen.values.startIdent.str(), first);
-  EXPECT_EQ(screen.values.endIdent.str(), last);
+  EXPECT_EQ(ends.start.str(), first);
+  EXPECT_EQ(ends.end.str(), last);
   const auto labels = screen.labels();
   ASSERT_FALSE(labels.empty());
   EXPECT_EQ(labels.back().text, GetParam().redHeadLabel);
@@ -296,12 +296,11 @@ TEST(StartCursor, WithAMouseMovesThePointerOntoTheStartMark) {
   MapScreen screen("mouse present\n");
   ASSERT_TRUE(resetMouse(screen.platform));
   screen.values.mousePresent = true;
-  screen.values.startIdent = "A";
   screen.add("X", 10, 10);
   screen.add("A", 150, 220);
   screen.add("A", 300, 300);
   const auto before = screen.run.machine().raster.pixels;
-  const CrossHair crossHair = showStartCursor(screen.platform, screen.values, screen.marks);
+  const CrossHair crossHair = showStartCursor(screen.platform, screen.values, "A", screen.marks);
   const MouseState& mouse = screen.run.machine().mouse;
   EXPECT_EQ(mouse.visibility, 0);
   EXPECT_EQ(mouse.x, 150);
@@ -315,13 +314,12 @@ TEST(StartCursor, WithoutAMouseDrawsTheCrossHairAndKeepsWhatWasUnderIt) {
   MapScreen screen;
   ASSERT_FALSE(resetMouse(screen.platform));
   const int s = screen.s();
-  screen.values.startIdent = "A";
   screen.add("X", 10, 10);
   screen.add("A", 150, 220);
   Surface& g = screen.surface;
   g.putPixel(150, 40, 1);
   g.putPixel(60, 220, 4);
-  const CrossHair crossHair = showStartCursor(screen.platform, screen.values, screen.marks);
+  const CrossHair crossHair = showStartCursor(screen.platform, screen.values, "A", screen.marks);
   EXPECT_EQ(screen.run.machine().mouse.calls, 1u);  // only the reset
   ASSERT_EQ(crossHair.columnImage.width, 1);
   ASSERT_EQ(crossHair.columnImage.height, s + 1);
@@ -363,10 +361,10 @@ TEST(GoldenMap, FirstMapOfAFixtureRoute) {
 
   const AreaBounds area = computeMapArea(platform, chain);
   screen.marks = buildScreenMarks(platform, chain, area, screen.values);
-  drawMap(platform, area, screen.marks, screen.values);
+  const MapEnds ends = drawMap(platform, area, screen.marks, screen.values);
   drawMapFrame(platform.surface, screen.s());
-  showSplitHelp(platform.surface, screen.s(), screen.values.startIdent);
-  showStartCursor(platform, screen.values, screen.marks);
+  showSplitHelp(platform.surface, screen.s(), ends.start);
+  showStartCursor(platform, screen.values, ends.start, screen.marks);
   EXPECT_TRUE(testing::matchesGolden("tests/golden/maps/first_map_fixture.png",
                                      screen.run.machine().raster));
 }

@@ -151,7 +151,7 @@ class PickRun {
         marks_(makeRecordList<ScreenMark>(run_.platform().store)) {
     for (const ScreenMark& mark : marks) marks_.push_back(mark);
     values_.mapSide = side;
-    values_.startIdent = marks.front().ident;
+    startIdent_ = marks.front().ident;
     values_.mousePresent = resetMouse(platform_);
     const ScreenMark& start = marks.front();
     if (values_.mousePresent) {
@@ -168,6 +168,7 @@ class PickRun {
     return pick(context);
   }
   std::vector<std::string> pick(PickContext& context) {
+    context.startIdent = startIdent_;
     const WaypointList picked = pickWaypoints(platform_, values_, marks_, crossHair_, context);
     std::vector<std::string> idents;
     for (const Waypoint& w : picked) {
@@ -193,6 +194,7 @@ class PickRun {
   Platform platform_;
   ScreenMarkList marks_;
   ProgramValues values_;
+  Ident startIdent_;
   CrossHair crossHair_;
 };
 
