@@ -251,7 +251,6 @@ void MapPicking::switchToKeyboard() {
                                   static_cast<std::int16_t>(py_)});
   cursor_->putUp();
   showKeyboardHelp();
-  surface_.setViewport(0, 0, side_, side_, true);
   pointed_ = nullptr;
   showCrossingMark();
   updateStrip();
@@ -398,12 +397,9 @@ void MapPicking::toggleCirclesNearCrossHair() {
 WaypointList pickWaypoints(Platform& platform, const ProgramValues& values,
                            const ScreenMarkList& marks, CrossHair& crossHair,
                            PickContext& context) {
-  Surface& surface = platform.surface;
-  const int side = values.mapSide;
-  surface.setViewport(0, 0, side, side, true);
-  WaypointList picked = picking::MapPicking(platform, values, marks, crossHair, context).run();
-  surface.setViewport(0, 0, surface.maxX(), side, true);
-  return picked;
+  // The picking draws in the map; the viewport it found is put back afterwards.
+  const ViewportScope map(platform.surface, 0, 0, values.mapSide, values.mapSide);
+  return picking::MapPicking(platform, values, marks, crossHair, context).run();
 }
 
 WaypointList pickWaypoints(Platform& platform, const ProgramValues& values, const Ident& startIdent,

@@ -50,10 +50,11 @@ void MapPicking::takeBack() {
 void MapPicking::drawAgain() {
   if (context_.mapImage.pixels.empty()) return;
   if (!keyboard_) hideMousePointer(mouse_);
-  surface_.setViewport(0, 0, surface_.maxX(), side_, true);
-  surface_.putImage(0, 0, context_.mapImage);
-  if (keyboard_ && values_.mousePresent) showKeyboardHelp();
-  surface_.setViewport(0, 0, side_, side_, true);
+  {
+    const ViewportScope screen(surface_, 0, 0, surface_.maxX(), side_);
+    surface_.putImage(0, 0, context_.mapImage);
+    if (keyboard_ && values_.mousePresent) showKeyboardHelp();
+  }
   for (const Drawing& d : drawings_) draw(d);
   if (keyboard_)
     cursor_->putUp();
@@ -69,16 +70,16 @@ void MapPicking::showKeyboardHelp() {
   const int below = textHeight / 2;
   const int right = surface_.maxX();
   const int topBlockEnd = std::min(static_cast<int>(roundHalfEven(10.5 * h)) + below, side_ - 111);
+  const ViewportScope screen(surface_, 0, 0, right, side_);
   clearBlock(side_ + 1, std::max(0, h - textHeight - 2), right, topBlockEnd);
   clearBlock(side_ + 1, side_ - 4 * h - textHeight - 2, right,
              std::min(side_ - 3 * h + below, side_ - 1));
-  surface_.setViewport(0, 0, right, side_, true);
   surface_.setColor(colourPanel);
   showPickHelp(surface_, side_, false, context_.startIdent);
 }
 
 void MapPicking::clearBlock(int x1, int y1, int x2, int y2) {
-  surface_.setViewport(x1, y1, x2, y2, true);
+  const ViewportScope block(surface_, x1, y1, x2, y2);
   surface_.clearViewport();
 }
 
