@@ -1,7 +1,9 @@
 #include "maps/help_panels.h"
 
+#include <algorithm>
 #include <string>
 
+#include "platform/colours.h"
 #include "values/rounding.h"
 
 namespace wayplan {
@@ -69,6 +71,26 @@ void showPickHelp(Surface& surface, int mapSide, bool mousePresent, const Ident&
     showPanel(surface, mapSide, startIdent, pickMouseLines, pickMouseBottom);
   else
     showPanel(surface, mapSide, startIdent, pickKeyboardLines, pickKeyboardBottom);
+}
+
+void showKeyboardPickHelp(Surface& surface, int mapSide, const Ident& startIdent) {
+  const auto h = static_cast<int>(roundHalfEven(mapSide / 30.0));
+  surface.setTextStyle(4);
+  const int textHeight = surface.textHeight("Hg");
+  const int below = textHeight / 2;
+  const int right = surface.maxX();
+  const int topBlockEnd =
+      std::min(static_cast<int>(roundHalfEven(10.5 * h)) + below, mapSide - 111);
+  const ViewportScope screen(surface, 0, 0, right, mapSide);
+  const auto clearBlock = [&surface](int x1, int y1, int x2, int y2) {
+    const ViewportScope block(surface, x1, y1, x2, y2);
+    surface.clearViewport();
+  };
+  clearBlock(mapSide + 1, std::max(0, h - textHeight - 2), right, topBlockEnd);
+  clearBlock(mapSide + 1, mapSide - 4 * h - textHeight - 2, right,
+             std::min(mapSide - 3 * h + below, mapSide - 1));
+  surface.setColor(colour::blue);
+  showPickHelp(surface, mapSide, false, startIdent);
 }
 
 }  // namespace wayplan

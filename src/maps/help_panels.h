@@ -14,5 +14,10 @@ namespace wayplan {
 void showSplitHelp(Surface& surface, int mapSide, const Ident& startIdent);
 // The help of picking waypoints, in the mouse's wording or the keyboard's.
 void showPickHelp(Surface& surface, int mapSide, bool mousePresent, const Ident& startIdent);
+// When the keyboard takes a map over from the mouse: the panel's mouse wording cleared and the
+// keyboard's drawn in blue in its place. Descenders reach below a line's row, so the blocks
+// cleared reach a little further, never as far as the free-bytes line. Leaves the viewport as
+// it found it.
+void showKeyboardPickHelp(Surface& surface, int mapSide, const Ident& startIdent);
 
 }  // namespace wayplan

@@ -6,14 +6,14 @@
 #include "maps/crosshair_cursor.h"
 #include "maps/crosshair_index.h"
 #include "maps/map_keys.h"
+#include "maps/map_types.h"
+#include "maps/pick_context.h"
 #include "maps/pick_record.h"
-#include "maps/picking.h"
-#include "platform/colours.h"
+#include "maps/take_back.h"
+#include "platform/platform.h"
+#include "screens/program_values.h"
 
 namespace wayplan::picking {
-
-inline constexpr int colourCircle = colour::white;
-inline constexpr int colourBackground = colour::lightGrey;
 
 enum class Outcome { stay, leave };
 
@@ -48,17 +48,11 @@ class MapPicking {
   void updateStrip();
   void point(const ScreenMark* mark);
 
-  // ---- Backspace: the last action that picked something taken back, the map drawn again
-  // without it, and the keyboard help (take_back.cpp)
+  // ---- Backspace: the last action that picked something taken back (TakeBack keeps what
+  // it needs), the map drawn again without it
 
-  void remember(const Drawing& drawing);
-  void draw(const Drawing& d);
   void takeBack();
   void drawAgain();
-  // The help panel's mouse wording replaced by the keyboard's. Descenders reach below a line's
-  // row, so the blocks cleared reach a little further, never as far as the free-bytes line.
-  void showKeyboardHelp();
-  void clearBlock(int x1, int y1, int x2, int y2);
 
   // ---- the mouse loop (picking.cpp)
 
@@ -115,10 +109,7 @@ class MapPicking {
   Ident lastPickedIdent_;
   bool rangeToggle_ = false;
   int px_ = 0, py_ = 0;  // the previous pick point, where the next route line starts
-  std::vector<Drawing> drawings_;
-  std::vector<BeforePick> undone_;       // one for every action that picked after the start point
-  BeforePick action_;                    // the action in progress
-  bool actionPicked_ = false;            // whether it picked something
+  TakeBack takeBack_;
   bool leftDown_ = false;                // the left button was down at the poll before
   const ScreenMark* pointed_ = nullptr;  // the mark the route strip names
 

@@ -3,8 +3,13 @@
 #include <cstddef>
 
 #include "data/records.h"
+#include "platform/colours.h"
 
 namespace wayplan::picking {
+
+// A range circle shown, and the colour it is taken off with.
+inline constexpr int colourCircle = colour::white;
+inline constexpr int colourBackground = colour::lightGrey;
 
 // A route line or a range circle as it went onto this map, so the map can be drawn again.
 struct Drawing {

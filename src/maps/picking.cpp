@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "maps/help_panels.h"
 #include "maps/id_entry.h"
 #include "maps/map_drawing.h"
 #include "maps/map_picking.h"
@@ -96,26 +97,24 @@ void MapPicking::appendStartPicks(int x, int y, int distance) {
 }
 
 BeforePick MapPicking::before() const {
-  return {picked_.size(), drawings_.size(), px_, py_, lastPickedIdent_, rangeToggle_};
+  return {picked_.size(), takeBack_.drawings(), px_, py_, lastPickedIdent_, rangeToggle_};
 }
 
 void MapPicking::beginAction() {
-  action_ = before();
-  actionPicked_ = false;
+  takeBack_.beginAction(before());
 }
 
 void MapPicking::pick(const ScreenMark& mark) {
   if (mark.ident == lastPickedIdent_) return;
-  if (!actionPicked_) undone_.push_back(action_);
-  actionPicked_ = true;
+  takeBack_.actionPicks();
   lastPickedIdent_ = mark.ident;
   append(mark);
 }
 
 void MapPicking::routeLine(int x, int y) {
   const Drawing line{false, px_, py_, x, y, colourRoute};
-  draw(line);
-  remember(line);
+  TakeBack::draw(surface_, line);
+  takeBack_.remember(line);
   px_ = x;
   py_ = y;
 }
@@ -124,7 +123,42 @@ void MapPicking::rangeCircle(const ScreenMark& mark) {
   const int colour = rangeToggle_ ? colourBackground : colourCircle;
   surface_.setColor(colour);
   surface_.circle(mark.x, mark.y, mark.radius);
-  remember({true, mark.x, mark.y, mark.radius, 0, colour});
+  takeBack_.remember({true, mark.x, mark.y, mark.radius, 0, colour});
+}
+
+// ---- Backspace
+
+void MapPicking::takeBack() {
+  const std::optional<BeforePick> undo = takeBack_.undo();
+  if (!undo) return;  // the start point stays
+  while (picked_.size() > undo->picks) {
+    picked_.pop_back();
+    pickedMarks_.pop_back();
+  }
+  currentIsLastPick_ = false;
+  showPicked();
+  updateStrip();
+  px_ = undo->px;
+  py_ = undo->py;
+  lastPickedIdent_ = undo->lastPickedIdent;
+  rangeToggle_ = undo->rangeToggle;
+  drawAgain();
+}
+
+void MapPicking::drawAgain() {
+  if (context_.mapImage.pixels.empty()) return;
+  if (!keyboard_) hideMousePointer(mouse_);
+  {
+    const ViewportScope screen(surface_, 0, 0, surface_.maxX(), side_);
+    surface_.putImage(0, 0, context_.mapImage);
+    if (keyboard_ && values_.mousePresent)
+      showKeyboardPickHelp(surface_, side_, context_.startIdent);
+  }
+  takeBack_.drawAgain(surface_);
+  if (keyboard_)
+    cursor_->putUp();
+  else
+    showMousePointer(mouse_);
 }
 
 void MapPicking::updateStrip() {
@@ -203,7 +237,7 @@ void MapPicking::leftButton(int buttons, int mx, int my) {
   }
   if (!leftDown_) return;
   leftDown_ = false;
-  if (!actionPicked_) console_.write(keyBell);
+  if (!takeBack_.actionPicked()) console_.write(keyBell);
 }
 
 void MapPicking::leftClick(int mx, int my) {
@@ -250,7 +284,7 @@ void MapPicking::switchToKeyboard() {
   cursor_.emplace(CrossHairCursor{surface_, crossHair_, side_, static_cast<std::int16_t>(px_),
                                   static_cast<std::int16_t>(py_)});
   cursor_->putUp();
-  showKeyboardHelp();
+  showKeyboardPickHelp(surface_, side_, context_.startIdent);
   pointed_ = nullptr;
   showCrossingMark();
   updateStrip();
