@@ -6,6 +6,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,80 +70,101 @@ inline int usageError(const ProgramText& program, const std::string& message) {
   return exitUsage;
 }
 
+namespace command_line_detail {
+
+inline constexpr int helpId = -1, versionId = -2;
+
+// What getopt_long hands back for an option: its letter, or a number past every letter.
+inline int getoptValue(const OptionSpec& spec) {
+  return spec.shortName != 0 ? spec.shortName : 256 + spec.id;
+}
+
+struct GetoptTables {
+  std::string shortOptions;
+  std::vector<option> longOptions;
+};
+
+inline GetoptTables getoptTables(const std::vector<OptionSpec>& all) {
+  // '+': stop at the first operand; ':': a missing value is told apart from an unknown option.
+  GetoptTables tables{"+:", {}};
+  for (const OptionSpec& spec : all) {
+    tables.longOptions.push_back(
+        {spec.name, spec.takesValue ? required_argument : no_argument, nullptr, getoptValue(spec)});
+    if (spec.shortName != 0) {
+      tables.shortOptions += spec.shortName;
+      if (spec.takesValue) tables.shortOptions += ':';
+    }
+  }
+  tables.longOptions.push_back({nullptr, 0, nullptr, 0});
+  return tables;
+}
+
+// The word getopt stopped at: a long option is always a whole word, a short one may be one
+// letter of a group.
+inline std::string offendingWord(char** argv, int value) {
+  std::string word = argv[optind - 1];
+  if (word.starts_with("--") || value == 0) return word;
+  return std::string("-") + static_cast<char>(value);
+}
+
+// Why getopt_long refused an option ('?') or its missing value (':').
+inline std::string refusal(const std::vector<OptionSpec>& all, char** argv, int value) {
+  const std::string word = offendingWord(argv, optopt);
+  if (value == ':') return "option '" + word + "' wants a value";
+  const std::size_t equals = word.find('=');
+  if (optopt != 0 && equals != std::string::npos)
+    return "option '" + word.substr(0, equals) + "' takes no value";
+  if (word.starts_with("--")) {
+    std::string matches;  // getopt_long takes a prefix of one long name only
+    const std::string prefix = word.substr(2, equals - 2);
+    for (const OptionSpec& spec : all) {
+      if (!std::string_view(spec.name).starts_with(prefix)) continue;
+      if (!matches.empty()) matches += ", ";
+      matches += "--";
+      matches += spec.name;
+    }
+    if (matches.find(',') != std::string::npos)
+      return "ambiguous option '" + word + "' (" + matches + ")";
+  }
+  return "unknown option '" + word + "'";
+}
+
+}  // namespace command_line_detail
+
 // The command line, or the exit code when reading it was the whole job: help or version shown
 // (0, or the write error's), or wrong arguments (2, said on standard error with the usage).
 // Help and version are acted on only once the whole line is known to be right.
 inline std::variant<CommandLine, int> readCommandLine(const ProgramText& program, int argc,
                                                       char** argv,
                                                       const std::vector<OptionSpec>& specs) {
-  constexpr int helpId = -1, versionId = -2;
+  using namespace command_line_detail;
   std::vector<OptionSpec> all = specs;
   all.push_back({"help", 'h', false, helpId});
   all.push_back({"version", 0, false, versionId});
-
-  // '+': stop at the first operand; ':': a missing value is told apart from an unknown option.
-  std::string shortOptions = "+:";
-  std::vector<option> longOptions;
-  for (const OptionSpec& spec : all) {
-    longOptions.push_back({spec.name, spec.takesValue ? required_argument : no_argument, nullptr,
-                           spec.shortName != 0 ? spec.shortName : 256 + spec.id});
-    if (spec.shortName != 0) {
-      shortOptions += spec.shortName;
-      if (spec.takesValue) shortOptions += ':';
-    }
-  }
-  longOptions.push_back({nullptr, 0, nullptr, 0});
-
-  const auto specOf = [&all](int value) -> const OptionSpec* {
-    for (const OptionSpec& spec : all)
-      if ((spec.shortName != 0 ? spec.shortName : 256 + spec.id) == value) return &spec;
-    return nullptr;
-  };
-  // The word getopt stopped at: a long option is always a whole word, a short one may be one
-  // letter of a group.
-  const auto offending = [argv](int value) {
-    const std::string word = argv[optind - 1];
-    if (word.rfind("--", 0) == 0 || value == 0) return word;
-    return std::string("-") + static_cast<char>(value);
-  };
+  const GetoptTables tables = getoptTables(all);
 
   CommandLine line;
   bool help = false, version = false;
   opterr = 0;
   optind = 0;  // a fresh scan, also when called more than once
   for (;;) {
-    const int value = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr);
+    const int value =
+        getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), nullptr);
     if (value == -1) break;
-    if (value == ':')
-      return usageError(program, "option '" + offending(optopt) + "' wants a value");
-    if (value == '?') {
-      const std::string word = offending(optopt);
-      const std::size_t equals = word.find('=');
-      if (optopt != 0 && equals != std::string::npos)
-        return usageError(program, "option '" + word.substr(0, equals) + "' takes no value");
-      std::string matches;  // getopt_long takes a prefix of one long name only
-      for (const OptionSpec& spec : all)
-        if (word.size() > 2 && std::string_view(spec.name).starts_with(word.substr(2, equals - 2)))
-          matches += std::string(matches.empty() ? "" : ", ") + "--" + spec.name;
-      if (word.starts_with("--") && matches.find(',') != std::string::npos)
-        return usageError(program, "ambiguous option '" + word + "' (" + matches + ")");
-      return usageError(program, "unknown option '" + word + "'");
-    }
-    const OptionSpec* spec = specOf(value);
-    if (spec == nullptr) return usageError(program, "unknown option");
-    if (spec->id == helpId)
-      help = true;
-    else if (spec->id == versionId)
-      version = true;
-    else
-      line.options.emplace_back(spec->id, spec->takesValue && optarg ? optarg : "");
+    const auto spec = std::find_if(
+        all.begin(), all.end(), [value](const OptionSpec& s) { return getoptValue(s) == value; });
+    if (value == ':' || value == '?' || spec == all.end())
+      return usageError(program, refusal(all, argv, value));
+    help = help || spec->id == helpId;
+    version = version || spec->id == versionId;
+    if (spec->id > 0) line.options.emplace_back(spec->id, spec->takesValue && optarg ? optarg : "");
   }
   for (int i = optind; i < argc; ++i) line.operands.emplace_back(argv[i]);
 
   if (help) return writeStandardOutput(program.name, program.usage);
-  if (version)
-    return writeStandardOutput(program.name,
-                               std::string(program.name) + " " + WAYPLAN_VERSION + "\n");
+  std::string versionLine(program.name);
+  versionLine += " " WAYPLAN_VERSION "\n";
+  if (version) return writeStandardOutput(program.name, versionLine);
   return line;
 }
 

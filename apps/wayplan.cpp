@@ -103,6 +103,7 @@ std::variant<std::unique_ptr<wayplan::Backend>, int> openTerminal(const std::str
   options.linuxConsole = choices.linuxConsole;
   options.monochrome = choices.monochrome;
   options.probeTimeoutMs = terminalProbeTimeoutMs;
+  options.escapeWaitMs = choices.escapeWaitMs;
   options.utf8 = environmentLocaleIsUtf8();
   try {
     return std::make_unique<TerminalBackend>(options);
@@ -123,13 +124,30 @@ wayplan::RunResult runSession(wayplan::Backend& backend) {
     backend.pause(session.machine(), SpoolerPrinter::stepMs);
     if (backend.breakPending()) throw ProgramEnd{backend.breakCode(), {}};
   });
+  // The same for the wait while another run writes in the folder, with a note over the screen.
+  files.whileLocked([&backend, &session](std::string_view note) {
+    Machine& machine = session.machine();
+    machine.overlay.notice = std::string(note);
+    ++machine.overlay.version;
+    if (note.empty()) {
+      backend.present(machine);
+      return;
+    }
+    backend.pause(machine, PosixFiles::lockStepMs);
+    if (backend.breakPending()) throw ProgramEnd{backend.breakCode(), {}};
+  });
   // Caught here, not left to terminate: the unwinding closes the files and restores the
   // terminal.
+  RunResult result;
   try {
-    return runProgram(session.platform());
+    result = runProgram(session.platform());
   } catch (const std::exception& error) {
-    return {exitInternalError, std::string("wayplan: internal error: ") + error.what()};
+    result = {exitInternalError, std::string("wayplan: internal error: ") + error.what()};
   }
+  // A print that went wrong is said once the screen is gone; the screen said what it says.
+  if (!printer.problem().empty())
+    result.note = "wayplan: " + printer.problem() + (result.note.empty() ? "" : "\n" + result.note);
+  return result;
 }
 
 }  // namespace

@@ -51,13 +51,16 @@ int main(int argc, char** argv) {
     }
   }
   const std::string& scriptFile = line.operands[0];
-  std::ifstream in(scriptFile, std::ios::binary);
-  if (!in) {
-    std::cerr << "replay: cannot read " << scriptFile << ": " << std::strerror(errno) << "\n";
-    return exitUsage;
-  }
   std::ostringstream text;
-  text << in.rdbuf();
+  {
+    // Closed before the run, so that no program it starts inherits the script.
+    std::ifstream in(scriptFile, std::ios::binary);
+    if (!in) {
+      std::cerr << "replay: cannot read " << scriptFile << ": " << std::strerror(errno) << "\n";
+      return exitUsage;
+    }
+    text << in.rdbuf();
+  }
   Script script;
   try {
     script = parseScript(text.str());
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
       result = {fault.code, runtimeReport(fault.code, fault.what)};
     }
   }
+  if (!printer.problem().empty()) std::cerr << "replay: " << printer.problem() << "\n";
   if (!result.note.empty()) std::cerr << result.note << "\n";
   return result.exitCode;
 }

@@ -1,4 +1,4 @@
-# Installing as a Debian system lays programs out: the three programs, a manual page for each,
+# Installing as a Debian system lays programs out: the five programs, a manual page for each,
 # the desktop entry with its icon, and the demo world that `wayplan --demo` copies. The same
 # files make the package of `cpack -G DEB`.
 include(GNUInstallDirs)
@@ -19,7 +19,7 @@ target_compile_definitions(wayplan_start_folder PRIVATE WAYPLAN_DEMO_FROM_BINDIR
 add_executable(wayplan_man_page ${PROJECT_SOURCE_DIR}/tools/man_page.cpp)
 set(WAYPLAN_MAN_DIR ${PROJECT_BINARY_DIR}/man)
 set(WAYPLAN_MAN_PAGES)
-foreach(page wayplan wayplan-replay wayplan-scan)
+foreach(page wayplan wayplan-replay wayplan-scan wayplan-import wayplan-export)
   configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page}.1.in ${WAYPLAN_MAN_DIR}/${page}.1.in
                  @ONLY)
   add_custom_command(
@@ -42,9 +42,10 @@ add_custom_target(wayplan_manual_pages ALL DEPENDS ${WAYPLAN_MAN_PAGES}
 # Everything the install rules below take from the build, so that a build of just the programs
 # (tools/demo.sh) can be installed and packaged all the same.
 add_custom_target(wayplan_installed_files)
-add_dependencies(wayplan_installed_files wayplan wayplan-replay wayplan-scan wayplan_manual_pages)
+add_dependencies(wayplan_installed_files wayplan wayplan-replay wayplan-scan wayplan-import
+                 wayplan-export wayplan_manual_pages)
 
-install(TARGETS wayplan wayplan-replay wayplan-scan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS wayplan wayplan-replay wayplan-scan wayplan-import wayplan-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${WAYPLAN_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         PERMISSIONS ${WAYPLAN_DATA_PERMISSIONS})
 install(FILES ${PROJECT_SOURCE_DIR}/dist/wayplan.desktop
@@ -76,7 +77,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "on which the route is cut into maps and its waypoints are picked with the\n"
     "keys or the mouse. It writes a route report with legs, radials and distances,\n"
     "and a fuel and time estimate. It runs in a window, in a terminal, or from a\n"
-    "script.")
+    "script. wayplan-import makes a world of the real navaids and airports from\n"
+    "the open data of flightgear-data-base; wayplan-export writes a route as GPX.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -84,8 +86,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(WAYPLAN_HAVE_SDL)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS console-data)
 endif()
-# Printing tries lp first, then lpr.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client | cups-bsd | lpr")
+# Printing tries lp first, then lpr; flightgear-data-base holds the real world's navaids and
+# airports that wayplan-import reads by default.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client | cups-bsd | lpr, flightgear-data-base")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Stripped as dh_strip does, .comment and .note included, by the script below rather than by
 # CPACK_STRIP_FILES, which leaves them.
@@ -97,6 +100,7 @@ set(CPACK_PRE_BUILD_SCRIPTS ${WAYPLAN_STRIP_SCRIPT})
 # Reproducible: every time stamp in the package is the date of the latest changelog entry,
 # unless SOURCE_DATE_EPOCH is set when cpack runs.
 find_program(WAYPLAN_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/dist/changelog)
 set(WAYPLAN_SOURCE_DATE_EPOCH "")
 if(WAYPLAN_DPKG_PARSECHANGELOG)
   execute_process(COMMAND ${WAYPLAN_DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/dist/changelog

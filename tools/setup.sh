@@ -4,10 +4,14 @@
 # their libraries are missing; the rest is required.
 set -euo pipefail
 
-required=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev hershey-fonts-data)
+required=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev zlib1g-dev
+  hershey-fonts-data)
 # console-data: the window reads its text font from it at start.
 optional=(libsdl2-dev libx11-dev console-data libchafa-dev)
-testing=(tmux xvfb xauth x11-utils xdotool openbox xterm libsixel-dev kbd clang libclang-rt-14-dev python3)
+# gpsbabel reads the exported GPX back. flightgear-data-base (the real world's navaids and
+# airports, 1.3 GB) is left out: the test that imports it is skipped without it.
+testing=(tmux xvfb xauth x11-utils xdotool openbox xterm libsixel-dev kbd clang libclang-rt-14-dev python3
+  gpsbabel)
 # Installing and packaging: manual page checks, the desktop entry, the .deb and its checks
 # (dpkg-dev also gives the build Debian's hardening flags and the changelog's date).
 packaging=(groff-base desktop-file-utils dpkg-dev lintian file)

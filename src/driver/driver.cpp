@@ -34,6 +34,7 @@ void runPhases(Platform& platform) {
   WaypointList navaidList = makeRecordList<Waypoint>(platform.store);
   {
     const WaypointList airportList = readAirportList(platform, configuration.airportListFile.str());
+    checkOutputFiles(platform);
     navaidList = chooseAirports(platform, airportList);
   }  // the airport list is released right after the selection
 
@@ -68,6 +69,12 @@ void registerGraphics(Platform& platform) {
   }
   const int result = platform.surface.registerFont(fontLabel);
   if (result < 0) stopWithGraphicsError(platform, fontLabel, result);
+}
+
+void checkOutputFiles(Platform& platform) {
+  // In the order the listing opens them.
+  platform.files.checkWritable(logFileName, true);
+  platform.files.checkWritable(listingFileName, false);
 }
 
 bool resetMouse(Platform& platform) {

@@ -20,6 +20,9 @@ RunResult runProgram(Platform& platform);
 // Steps of the driver that tests reach on their own.
 void registerGraphics(Platform& platform);
 bool resetMouse(Platform& platform);
+// Ends the run when the listing could not be created or the log not appended to, before the user
+// has done any work for them.
+void checkOutputFiles(Platform& platform);
 // The fuel question; true when the estimate is to run.
 bool askFuelQuestion(Console& console);
 void askPrintAndSave(Platform& platform);

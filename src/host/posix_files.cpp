@@ -3,15 +3,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/program_end.h"
+#include "platform/signals/signal_handling.h"
 
 namespace wayplan {
 
@@ -27,6 +31,57 @@ namespace {
   ::close(fd);
   errno = code;
   fail(what, name);
+}
+
+// An interrupted call is tried again unless a signal asked the run to end.
+void endIfSignalled() {
+  if (const int code = SignalHandling::endingCode()) throw ProgramEnd{code, {}};
+}
+
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no regular file";
+}
+
+// An output must be a regular file: a FIFO swallows the report or blocks, a device is no
+// place for it.
+[[noreturn]] void refuseKind(const std::string& what, const std::string& name, mode_t mode) {
+  const int code = S_ISDIR(mode) ? EISDIR : EINVAL;
+  throw RuntimeFault{code, what + " " + name + ": it is " + kindOf(mode) +
+                               ", not a regular file (" + std::strerror(code) + ")"};
+}
+
+// Opens an output without ever blocking (a FIFO without a reader would hold the open), and
+// refuses anything but a regular file.
+int openOutput(const std::string& path, int flags, const std::string& what, const std::string& name,
+               struct stat& st) {
+  int fd;
+  for (;;) {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd >= 0 || errno != EINTR) break;
+    endIfSignalled();
+  }
+  if (fd < 0) {
+    // A FIFO without a reader, a socket or a directory refuses the open: said as what it is.
+    const int code = errno;
+    if ((code == ENXIO || code == EISDIR) && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      refuseKind(what, name, st.st_mode);
+    errno = code;
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) closeAndFail(fd, what, name);
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    refuseKind(what, name, st.st_mode);
+  }
+  const int flagsNow = ::fcntl(fd, F_GETFL);
+  if (flagsNow < 0 || ::fcntl(fd, F_SETFL, flagsNow & ~O_NONBLOCK) < 0)
+    closeAndFail(fd, what, name);
+  return fd;
 }
 
 bool exists(const std::string& path) {
@@ -99,8 +154,11 @@ class PosixTextInput : public TextInput {
       buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(65536, left_)));
       ssize_t n = 0;
       if (!buffer_.empty()) {
-        do n = ::read(fd_, buffer_.data(), buffer_.size());
-        while (n < 0 && errno == EINTR);
+        for (;;) {
+          n = ::read(fd_, buffer_.data(), buffer_.size());
+          if (n >= 0 || errno != EINTR) break;
+          endIfSignalled();
+        }
       }
       if (n < 0) fail("cannot read", name_);
       buffer_.resize(static_cast<std::size_t>(n));
@@ -155,19 +213,22 @@ class OutputRegistration {
 class PosixTextOutput : public TextOutput {
  public:
   // `appendStart` is the length of an appended regular file when it was opened, or -1: a write
-  // that fails cuts the file back to it, so a cut record never stays.
+  // that fails cuts back what this output appended, so a cut record never stays.
   PosixTextOutput(int fd, std::string name, std::unique_ptr<OutputRegistration> registration,
                   off_t appendStart, std::string_view lineStart)
       : fd_(fd),
         name_(std::move(name)),
         registration_(std::move(registration)),
         appendStart_(appendStart),
+        ownStart_(appendStart),
+        end_(appendStart),
         pendingStart_(lineStart) {}
   ~PosixTextOutput() override {
     if (fd_ >= 0) {
       try {
         flush();
       } catch (const RuntimeFault&) {
+      } catch (const ProgramEnd&) {
       }
       ::close(fd_);
     }
@@ -206,30 +267,56 @@ class PosixTextOutput : public TextOutput {
     std::size_t done = 0;
     while (done < buffer_.size()) {
       const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        endIfSignalled();
+        continue;
+      }
       if (n <= 0) {
         if (n == 0) errno = ENOSPC;
         const int code = errno;
         buffer_.erase(0, done);
         if (appendStart_ >= 0) {
-          // What this output appended is dropped whole; where even the cut fails, the next
-          // append starts on a line of its own.
-          [[maybe_unused]] const int cut = ::ftruncate(fd_, appendStart_);
+          takeBackOwnBytes();
           buffer_.clear();
           cut_ = true;
         }
         errno = code;
         fail("cannot write", name_);
       }
+      noteWritten(n);
       done += static_cast<std::size_t>(n);
     }
     buffer_.clear();
+  }
+
+  // Where an appended write landed. Bytes that did not land right behind the previous ones
+  // follow someone else's: only the bytes from there on are this output's own to take back.
+  void noteWritten(ssize_t n) {
+    if (appendStart_ < 0) return;
+    const off_t position = ::lseek(fd_, 0, SEEK_CUR);
+    if (position < 0) {
+      ownStart_ = -1;  // not known: nothing is taken back
+      return;
+    }
+    if (position - n != end_) ownStart_ = position - n;
+    end_ = position;
+  }
+
+  // What this output appended is dropped whole, but only while the file still ends where its
+  // last write ended, and never below the length it found; where the cut cannot be made, the
+  // next append starts on a line of its own.
+  void takeBackOwnBytes() {
+    struct stat st {};
+    if (ownStart_ < appendStart_ || ::fstat(fd_, &st) != 0 || st.st_size != end_) return;
+    [[maybe_unused]] const int cut = ::ftruncate(fd_, ownStart_);
   }
 
   int fd_;
   std::string name_;
   std::unique_ptr<OutputRegistration> registration_;
   off_t appendStart_;
+  off_t ownStart_;  // where this output's own bytes begin
+  off_t end_;       // where its last write ended
   std::string_view pendingStart_;
   std::string buffer_;
   bool cut_ = false;
@@ -248,7 +335,10 @@ class PosixByteInput : public ByteInput {
     while (done < buffer.size()) {
       const ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done,
                                 static_cast<off_t>(position_ + done));
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        endIfSignalled();
+        continue;
+      }
       if (n < 0) fail("cannot read", name_);
       if (n == 0) break;
       done += static_cast<std::size_t>(n);
@@ -325,18 +415,16 @@ std::unique_ptr<TextInput> PosixFiles::openText(const std::string& name) {
 
 std::unique_ptr<TextOutput> PosixFiles::createText(const std::string& name) {
   // Not truncated at the open: first it must be clear that this is not a file being written.
-  const int fd = ::open(located(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) fail("cannot create", name);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) closeAndFail(fd, "cannot create", name);
+  const int fd = openOutput(located(name), O_WRONLY | O_CREAT, "cannot create", name, st);
+  if (fd < 0) fail("cannot create", name);
   for (const FileId& open : *outputs_)
     if (open.device == st.st_dev && open.inode == st.st_ino) {
       ::close(fd);
       throw RuntimeFault{EBUSY, "cannot create " + name + ": it is the same file as " + open.name +
                                     " (" + std::strerror(EBUSY) + ")"};
     }
-  if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd, 0) != 0)
-    closeAndFail(fd, "cannot create", name);
+  if (st.st_size != 0 && ::ftruncate(fd, 0) != 0) closeAndFail(fd, "cannot create", name);
   auto registration =
       std::make_unique<OutputRegistration>(outputs_, FileId{st.st_dev, st.st_ino, name});
   return std::make_unique<PosixTextOutput>(fd, name, std::move(registration), -1, "");
@@ -345,20 +433,16 @@ std::unique_ptr<TextOutput> PosixFiles::createText(const std::string& name) {
 std::unique_ptr<TextOutput> PosixFiles::appendText(const std::string& name) {
   const std::string path = located(name);
   // Read access, where there is any, to see how the file ends.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) fail("cannot open", name);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) closeAndFail(fd, "cannot open", name);
-  off_t start = -1;
+  int fd = openOutput(path, O_RDWR | O_CREAT | O_APPEND, "cannot open", name, st);
+  if (fd < 0) fd = openOutput(path, O_WRONLY | O_CREAT | O_APPEND, "cannot open", name, st);
+  if (fd < 0) fail("cannot open", name);
+  const off_t start = st.st_size;
   std::string_view lineStart;
-  if (S_ISREG(st.st_mode)) {
-    start = st.st_size;
-    // A record cut short where it could not be taken back: this one starts on a new line.
-    char last = '\n';
-    if (start > 0 && ::pread(fd, &last, 1, start - 1) == 1 && last != '\n')
-      lineStart = last == '\r' ? "\n" : "\r\n";
-  }
+  // A record cut short where it could not be taken back: this one starts on a new line.
+  char last = '\n';
+  if (start > 0 && ::pread(fd, &last, 1, start - 1) == 1 && last != '\n')
+    lineStart = last == '\r' ? "\n" : "\r\n";
   auto registration =
       std::make_unique<OutputRegistration>(outputs_, FileId{st.st_dev, st.st_ino, name});
   return std::make_unique<PosixTextOutput>(fd, name, std::move(registration), start, lineStart);
@@ -373,6 +457,111 @@ std::unique_ptr<ByteInput> PosixFiles::openBytes(const std::string& name) {
 
 void PosixFiles::remove(const std::string& name) {
   if (::unlink(located(name).c_str()) != 0) fail("cannot delete", name);
+}
+
+void PosixFiles::checkWritable(const std::string& name, bool append) {
+  const std::string path = located(name);
+  const std::string what = append ? "cannot open" : "cannot create";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) refuseKind(what, name, st.st_mode);
+    // Opened and closed again: neither its bytes nor its times change.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fail(what, name);
+    ::close(fd);
+    return;
+  }
+  if (errno != ENOENT) fail(what, name);
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) fail(what, name);
+}
+
+// One lock a file for the whole process: flock locks taken through two descriptors of one
+// process shut each other out.
+struct PosixFiles::FolderLock {
+  int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+  ~FolderLock() { ::close(fd); }
+};
+
+namespace {
+
+std::mutex locksMutex;
+std::vector<std::weak_ptr<PosixFiles::FolderLock>> heldLocks;
+
+std::shared_ptr<PosixFiles::FolderLock> heldLock(const struct stat& st) {
+  for (const auto& weak : heldLocks)
+    if (auto lock = weak.lock(); lock && lock->device == st.st_dev && lock->inode == st.st_ino)
+      return lock;
+  return nullptr;
+}
+
+bool sameFile(const std::string& path, const struct stat& st) {
+  struct stat now {};
+  return ::stat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+}
+
+}  // namespace
+
+void PosixFiles::claimOutputs(const std::string& name) {
+  if (lock_) return;
+  const std::string path = located(name);
+  const auto start = std::chrono::steady_clock::now();
+  bool waited = false;
+  for (;;) {
+    struct stat st {};
+    int fd = openOutput(path, O_RDONLY | O_CREAT, "cannot open", name, st);
+    if (fd < 0 && errno == EACCES)
+      fd = openOutput(path, O_WRONLY | O_CREAT, "cannot open", name, st);
+    if (fd < 0) fail("cannot open", name);
+    {
+      const std::lock_guard<std::mutex> guard(locksMutex);
+      if (auto held = heldLock(st)) {
+        ::close(fd);
+        lock_ = std::move(held);
+        break;
+      }
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // A file put in its place while we waited is what the next run opens: lock that one.
+      if (!sameFile(path, st)) {
+        ::close(fd);
+        continue;
+      }
+      auto lock = std::make_shared<FolderLock>();
+      lock->fd = fd;
+      lock->device = st.st_dev;
+      lock->inode = st.st_ino;
+      const std::lock_guard<std::mutex> guard(locksMutex);
+      std::erase_if(heldLocks, [](const auto& weak) { return weak.expired(); });
+      heldLocks.push_back(lock);
+      lock_ = std::move(lock);
+      break;
+    }
+    const int code = errno;
+    ::close(fd);
+    if (code == EINTR) {
+      endIfSignalled();
+      continue;
+    }
+    if (code != EWOULDBLOCK) break;  // no locks here: written without
+    waited = true;
+    if (lockStep_) {
+      lockStep_(lockNote);
+      continue;
+    }
+    if (std::chrono::steady_clock::now() - start >= lockWaitLimit)
+      throw RuntimeFault{EWOULDBLOCK, "cannot open " + name +
+                                          ": another WayPlan run kept writing in this folder (" +
+                                          std::strerror(EWOULDBLOCK) + ")"};
+    std::this_thread::sleep_for(std::chrono::milliseconds(lockStepMs));
+    endIfSignalled();
+  }
+  if (waited && lockStep_) lockStep_("");
 }
 
 }  // namespace wayplan

@@ -231,6 +231,8 @@ void MapPicking::pickTypedWithMouse(const ScreenMark& mark) {
   clicked_ = true;
   beginAction();
   moveMousePointer(mouse_, mark.x, mark.y);
+  // The pointer now stands on the mark; a highlight would stay behind when it moves on.
+  platform_.overlay.clearCurrentMark();
   pick(mark);
   hideMousePointer(mouse_);
   routeLine(mark.x, mark.y);

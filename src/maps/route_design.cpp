@@ -3,6 +3,7 @@
 #include "maps/help_panels.h"
 #include "maps/map_area.h"
 #include "maps/map_drawing.h"
+#include "maps/overlay_marks.h"
 #include "maps/picking.h"
 #include "maps/splitting.h"
 #include "screens/mouse_gateway.h"
@@ -49,9 +50,12 @@ WaypointList designRoute(Platform& platform, ProgramValues& values, WaypointList
     values.mapSide = static_cast<std::int16_t>(surface.maxY());
     showMap(platform, values, chain, area, marks);
     showSplitHelp(surface, values.mapSide, values.startIdent);
+    // The presentations see the marks of the split map too (a label under the pointer).
+    platform.overlay.showMarks(overlayMarks(marks, surface, values.mapSide));
     crossHair = showStartCursor(platform, values, marks);
     Ident nodeId = values.endIdent;
     const bool split = askSplit(platform, marks, chain, values, nodeId);
+    platform.overlay.showMarks({});
     values.endIdent = nodeId;
     if (!split) break;
     splitSheet(platform, nodeId, sheets);

@@ -49,6 +49,22 @@ std::string shownId(const Ident& nodeId) {
   return shown;
 }
 
+// "At Node: ", three keys, each written as it is taken, then keys up to <CR>; no key can
+// correct the three.
+Ident readNodeId(Surface& surface, Console& console, int x0, int h) {
+  surface.outTextXY(x0, 13 * h, "At Node: ");
+  Ident nodeId;
+  for (int i = 1; i <= 3; ++i) {
+    const char c = readUpper(console);
+    nodeId.push_back(c);
+    surface.outTextXY(x0 + 6 * (i + 9), 13 * h, std::string(1, c));
+  }
+  while (console.readKey() != keyEnter) {
+  }
+  surface.outTextXY(x0, 15 * h, std::string(21, ' '));
+  return nodeId.padded();
+}
+
 constexpr std::string_view idHint = "Three characters, a blank after a two-letter ID, then Enter";
 
 // Unlinks every waypoint after the first that carries the ID, except one directly following an
@@ -97,17 +113,7 @@ bool askSplit(Platform& platform, const ScreenMarkList& marks, const WaypointLis
       overlay.showPromptHint(idHint);
       surface.outTextXY(x0, 15 * h, "Insert ID, then <CR>");
       splitFlag = true;
-      surface.outTextXY(x0, 13 * h, "At Node: ");
-      nodeId.clear();
-      for (int i = 1; i <= 3; ++i) {
-        const char c = readUpper(console);
-        nodeId.push_back(c);
-        surface.outTextXY(x0 + 6 * (i + 9), 13 * h, std::string(1, c));
-      }
-      while (console.readKey() != keyEnter) {
-      }
-      surface.outTextXY(x0, 15 * h, std::string(21, ' '));
-      nodeId = nodeId.padded();
+      nodeId = readNodeId(surface, console, x0, h);
       // One hide per dialogue: a second one after a wrong ID would leave the pointer hidden on
       // every later map, since each map shows it only once.
       if (values.mousePresent && !pointerHidden) {
@@ -123,9 +129,9 @@ bool askSplit(Platform& platform, const ScreenMarkList& marks, const WaypointLis
       if (!splitFlag && pointerHidden) showMousePointer(platform.mouse);
       return splitFlag;
     }
-    overlay.showPromptHint(carriedByMark(marks, nodeId)
-                               ? shownId(nodeId) + " starts this map: Y tries again, N goes on"
-                               : shownId(nodeId) + " is on no mark: Y tries again, N goes on");
+    overlay.showPromptHint(shownId(nodeId) + (carriedByMark(marks, nodeId)
+                                                  ? " starts this map: Y tries again, N goes on"
+                                                  : " is on no mark: Y tries again, N goes on"));
   }
 }
 

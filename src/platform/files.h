@@ -54,6 +54,13 @@ class Files {
   virtual std::unique_ptr<TextOutput> appendText(const std::string& name) = 0;
   virtual std::unique_ptr<ByteInput> openBytes(const std::string& name) = 0;
   virtual void remove(const std::string& name) = 0;
+  // Throws what createText (or appendText, when `append`) would throw for `name` because of the
+  // folder or the file itself (no write access, not a regular file), touching nothing; so a run
+  // can stop before the user has done any work.
+  virtual void checkWritable(const std::string& /*name*/, bool /*append*/) {}
+  // Makes this run the only one that writes the folder's output files, `name` standing for
+  // them all: waits while another run holds them, and holds them until this object goes.
+  virtual void claimOutputs(const std::string& /*name*/) {}
 };
 
 }  // namespace wayplan

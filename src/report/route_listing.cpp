@@ -87,6 +87,9 @@ void keyPause(Console& console) {
 void writeRouteListing(Platform& platform, const IlsList& ilsList,
                        const WaypointList& designedRoute, std::int32_t totalDistance) {
   Console& console = platform.console;
+  // One run at a time writes the folder's listing and log, from here to the run's end; the
+  // listing is created only once this run holds them.
+  platform.files.claimOutputs(logFileName);
   // The log is opened first: when it cannot be, the listing of an earlier run is still intact.
   const std::unique_ptr<TextOutput> log = platform.files.appendText(logFileName);
   const std::unique_ptr<TextOutput> listing = platform.files.createText(listingFileName);

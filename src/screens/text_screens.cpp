@@ -126,9 +126,9 @@ void stopWithGraphicsError(Platform& platform, std::string_view label, int resul
   const std::string text = std::string(cut(label, 255)) + ": " + platform.surface.errorText(result);
   console.write(text);
   console.writeLine();
-  endProgram(StopCause::graphicsError, {},
-             "cannot register the graphics " + std::string(label == "Small" ? "font " : "driver ") +
-                 text);
+  endProgram(
+      StopCause::graphicsError, {},
+      "cannot register the graphics " + std::string(label == "Small" ? "font " : "driver ") + text);
 }
 
 void stopFormatError(Platform& platform, std::string_view fileName,

@@ -1,6 +1,13 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +144,88 @@ TEST(Spooler, GetsTheFileNameAsOneArgumentWithoutAShell) {
   EXPECT_FALSE(dir.exists("pwned"));
   SpoolerPrinter missing({(dir.path() / "bin/none").string(), "wayplan-no-such-spooler"});
   EXPECT_FALSE(missing.printFile(name));
+}
+
+// The spooler started from a run that ignores SIGPIPE and SIGXFSZ, blocks a signal and has a
+// descriptor open that is not close-on-exec: it gets the name the listing was written under
+// (a DOS user's WAYPLAN.LST), default dispositions, an empty mask and descriptors 0 to 2 only.
+// The stub notes its file, then becomes a plain sleep that the test looks at from outside.
+TEST(Spooler, StartsCleanWithTheListingsRealName) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "bin");
+  const std::string stub = (dir.path() / "bin/lp").string();
+  dir.write("bin/lp",
+            "#!/bin/sh\n"
+            "here=\"$(dirname \"$0\")/..\"\n"
+            "printf '%s' \"$1\" >\"$here/name\"\n"
+            "cat \"$1\" >\"$here/holds\"\n"
+            "echo $$ >\"$here/pid\"\n"
+            "exec sleep 2\n");
+  ::chmod(stub.c_str(), 0755);
+  dir.write("WAYPLAN.LST", "the listing");
+  const auto pipeBefore = std::signal(SIGPIPE, SIG_IGN);
+  const auto fileSizeBefore = std::signal(SIGXFSZ, SIG_IGN);
+  sigset_t blocked, maskBefore;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  ::sigprocmask(SIG_BLOCK, &blocked, &maskBefore);
+  const int inherited = ::open("/dev/null", O_RDONLY);  // not close-on-exec
+  SpoolerPrinter printer({stub}, dir.path().string());
+  std::string status;
+  std::vector<std::string> fds;
+  printer.whileWaiting([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!fds.empty() || !dir.exists("pid")) return;
+    const std::string proc = "/proc/" + std::to_string(std::stoi(dir.read("pid")));
+    std::ifstream comm(proc + "/comm");
+    std::string name;
+    if (!std::getline(comm, name) || name != "sleep") return;
+    std::ifstream in(proc + "/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("SigIgn:") || line.starts_with("SigBlk:")) status += line + "\n";
+    for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd"))
+      fds.push_back(entry.path().filename().string());
+    std::sort(fds.begin(), fds.end());
+    ::kill(std::stoi(dir.read("pid")), SIGTERM);
+  });
+  const bool printed = printer.printFile("wayplan.lst");
+  ::close(inherited);
+  ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
+  std::signal(SIGXFSZ, fileSizeBefore);
+  std::signal(SIGPIPE, pipeBefore);
+  EXPECT_TRUE(printed);
+  EXPECT_EQ(dir.read("name"), dir.file("WAYPLAN.LST"));
+  EXPECT_EQ(dir.read("holds"), "the listing");
+  EXPECT_FALSE(dir.exists("wayplan.lst"));
+  // Signals 1 to 31 at their defaults: the C library keeps two of its own (32 and 33) ignored
+  // in every child it starts.
+  const std::size_t ignored = status.find("SigIgn:\t");
+  ASSERT_NE(ignored, std::string::npos) << status;
+  EXPECT_EQ(std::stoull(status.substr(ignored + 8, 16), nullptr, 16) & 0x7FFFFFFFull, 0u) << status;
+  EXPECT_NE(status.find("SigBlk:\t0000000000000000\n"), std::string::npos) << status;
+  EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"}));
+}
+
+// A spooler that fails or none at all: the run goes on, and the reason is kept for stderr.
+TEST(Spooler, ASpoolerThatFailsOrIsMissingSaysWhy) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "bin");
+  const std::string stub = (dir.path() / "bin/lp").string();
+  dir.write("bin/lp",
+            "#!/bin/sh\necho 'lp: Error - no default destination available.' >&2\nexit 1\n");
+  ::chmod(stub.c_str(), 0755);
+  dir.write("wayplan.lst", "x");
+  SpoolerPrinter failing({stub}, dir.path().string());
+  EXPECT_TRUE(failing.printFile("wayplan.lst"));  // it started: the screen says nothing
+  EXPECT_EQ(failing.problem(), "cannot print " + dir.file("wayplan.lst") + ": " + stub +
+                                   " ended with status 1: lp: Error - no default destination "
+                                   "available.");
+  SpoolerPrinter missing({"wayplan-no-such-lp", "wayplan-no-such-lpr"});
+  EXPECT_FALSE(missing.printFile("wayplan.lst"));
+  EXPECT_EQ(missing.problem(),
+            "cannot print wayplan.lst: no spooler could be started (wayplan-no-such-lp: No such "
+            "file or directory, wayplan-no-such-lpr: No such file or directory)");
+  EXPECT_TRUE(failing.printFile("wayplan.lst") && !failing.problem().empty());
 }
 
 TEST(ClosingScreen, IsClearedLightGreyOnBlack) {

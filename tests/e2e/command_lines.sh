@@ -28,7 +28,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 passed=0
 failed=0
 # name | expected status | stdout pattern | stderr pattern | command (run by bash, in $work)
-# A pattern is an extended regular expression; "-" wants the stream empty.
+# A pattern is an extended regular expression; "-" wants the stream empty. The fields are parted
+# at the first four bars only, so a pattern holds none and a command may.
 cases=(
   "wayplan --help|0|^usage: wayplan .*man wayplan|-|bin/wayplan --help"
   "wayplan -h|0|^usage: wayplan |-|bin/wayplan -h"
@@ -72,6 +73,9 @@ cases=(
   "wayplan-scan option after a file|1|^kind +file|cannot open --csv \\(No such file|bin/wayplan-scan coast.scn --csv"
   "wayplan-scan missing file|1|^kind |^wayplan-scan: cannot open absent.scn \\(No such file or directory\\)\$|bin/wayplan-scan absent.scn"
   "wayplan-scan folder|1|^kind |cannot open share \\(Is a directory\\)|bin/wayplan-scan share"
+  "wayplan-scan --tag-search|0|^[a-z]+[0-9]*\$|-|bin/wayplan-scan --tag-search"
+  "wayplan-scan --tag-search with a FILE|2|-|--tag-search takes nothing else|bin/wayplan-scan --tag-search coast.scn"
+  "wayplan-scan unknown tag search|2|-|WAYPLAN_TAG_SEARCH=avx3|WAYPLAN_TAG_SEARCH=avx3 bin/wayplan-scan coast.scn"
   "wayplan-scan full disk|1|-|cannot write the listing: No space left|bin/wayplan-scan coast.scn >/dev/full"
 )
 # Only root reads a file of mode 000.

@@ -58,7 +58,8 @@ depends_names=$(tr ',|' '\n\n' <<<"$depends" | awk 'NF {print $1}')
 depends_has() { grep -qxF "$1" <<<"$depends_names"; }
 
 # Depends: for every library a built program names as needed, the package that holds it.
-programs=("$build/wayplan" "$build/wayplan-replay" "$build/wayplan-scan")
+programs=("$build/wayplan" "$build/wayplan-replay" "$build/wayplan-scan" "$build/wayplan-import"
+  "$build/wayplan-export")
 needed=$(readelf -d "${programs[@]}" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
 # ldd names the dynamic loader by its path alone (a program that carries its own C++ library
 # names the loader as needed).
@@ -101,6 +102,9 @@ fi
 # Printing tries lp (cups-client) first, then lpr.
 suggests=$(dpkg-deb -f "$deb" Suggests)
 [ "${suggests%%[ |,]*}" = cups-client ] && pass || fail "Suggests does not name cups-client first: $suggests"
+# ... and the open navaid data that wayplan-import reads by default.
+grep -qw "flightgear-data-base" <<<"$suggests" && pass ||
+  fail "Suggests lacks flightgear-data-base: $suggests"
 
 # The copyright file: machine-readable, the project's licence, and the Hershey font's terms and
 # acknowledgements, which must go with the font data the programs carry.
@@ -111,11 +115,18 @@ for phrase in "Format: https://www.debian.org/doc/packaging-manuals/copyright-fo
   grep -qF "$phrase" <<<"$copyright" && pass || fail "the copyright file lacks '$phrase'"
 done
 grep -qi "no licence\|all rights reserved" <<<"$copyright" && fail "the copyright file reserves all rights" || pass
-# Every License named in a Files paragraph has its text in a paragraph of its own.
-for license in $(awk '/^Files:/ {f = 1} f && /^License:/ {print $2; f = 0}' <<<"$copyright"); do
-  [ "$(grep -c "^License: $license\$" <<<"$copyright")" -ge 2 ] && pass ||
-    fail "the licence $license has no text of its own"
+# A program that carries the C++ library itself (linked statically) brings its licence along.
+for program in "${programs[@]}"; do
+  dynamic=$(readelf -d "$program")
+  if grep -q 'NEEDED.*libstdc++' <<<"$dynamic"; then continue; fi
+  grep -qF "GCC RUNTIME LIBRARY EXCEPTION" <<<"$copyright" && pass ||
+    fail "$(basename "$program") carries libstdc++, the copyright file does not say so"
 done
+# Every License named in a Files paragraph has its text in a paragraph of its own.
+while IFS= read -r license; do
+  [ "$(grep -cxF "License: $license" <<<"$copyright")" -ge 2 ] && pass ||
+    fail "the licence $license has no text of its own"
+done < <(awk '/^Files:/ {f = 1} f && /^License:/ {sub(/^License: /, ""); print; f = 0}' <<<"$copyright")
 
 # The binaries in the package are stripped and still run.
 mkdir "$work/root"

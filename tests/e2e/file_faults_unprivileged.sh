@@ -49,6 +49,8 @@ stage() {
   printf '%s' "$old_listing" >"$dir/wayplan.lst"
   if [ "$save" = stop ]; then
     { grep -v '^#' "$world/session" | head -n "$keys"; echo 'dump screen'; } >"$work/$case_name.script"
+  elif [ "$save" = first ]; then
+    grep -v '^#' "$world/session" | head -n "$keys" >"$work/$case_name.script"
   else
     sed "s/^line y\$/line $save/" "$world/session" >"$work/$case_name.script"
   fi
@@ -121,6 +123,28 @@ run
 expect 13 "wayplan: run-time error 13: cannot delete wayplan.lst (Permission denied)"
 expect_log grown
 [ -e "$dir/wayplan.lst" ] || fail "the listing is gone"
+
+# The same stops come before the selection, so that no work is lost: a script of one key
+# would run out at the selection (255) if the run got there.
+for what in directory log listing; do
+  case_name=read-only-$what-before-the-selection
+  stage first 1
+  case $what in
+    directory)
+      rm "$dir/wayplan.log" "$dir/wayplan.lst"
+      chmod 555 "$dir"
+      report="cannot open wayplan.log (Permission denied)" ;;
+    log)
+      chmod 444 "$dir/wayplan.log"
+      report="cannot open wayplan.log (Permission denied)" ;;
+    listing)
+      chmod 444 "$dir/wayplan.lst"
+      report="cannot create wayplan.lst (Permission denied)" ;;
+  esac
+  run
+  expect 13 "wayplan: run-time error 13: $report"
+  [ "$what" = directory ] || { expect_log unchanged; expect_listing_kept; }
+done
 
 # Unreadable input files count as missing: their message screens, nothing written.
 case_name=unreadable-configuration

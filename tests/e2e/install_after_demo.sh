@@ -93,8 +93,8 @@ fi
 # The packaged programs: hardened and stripped as Debian's own are.
 mkdir "$work/root"
 dpkg-deb -x "${packages[0]}" "$work/root"
-for program in wayplan wayplan-replay wayplan-scan; do
-  file="$work/root/usr/bin/$program"
+for file in "$work/root/usr/bin/"*; do
+  program=$(basename "$file")
   # Read whole first: grep -q stopping early would fail the pipe under pipefail.
   sections=$(readelf -SW "$file")
   dynamic=$(readelf -dW "$file")

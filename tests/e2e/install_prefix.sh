@@ -31,7 +31,7 @@ fi
 grep -v '^#' "$(dirname "$0")/lib/installed_files.txt" >"$work/expected-files"
 if diff -u "$work/expected-files" "$work/files"; then pass; else fail "the installed files differ"; fi
 
-for program in wayplan wayplan-replay wayplan-scan; do
+for program in wayplan wayplan-replay wayplan-scan wayplan-import wayplan-export; do
   [ -x "$prefix/bin/$program" ] && pass || fail "bin/$program is not executable"
 done
 if diff -r "$source_dir/examples/demo" "$prefix/share/wayplan/demo" >/dev/null; then
@@ -47,7 +47,7 @@ fi
 
 # Manual pages: no groff warning at all, the sections a reader looks for, and the replay page
 # carrying the script format from docs/replay.md.
-for page in wayplan wayplan-replay wayplan-scan; do
+for page in wayplan wayplan-replay wayplan-scan wayplan-import wayplan-export; do
   file="$prefix/share/man/man1/$page.1.gz"
   warnings=$(zcat "$file" | groff -man -ww -z 2>&1)
   if [ -z "$warnings" ]; then pass; else fail "$page.1 renders with warnings: $warnings"; fi

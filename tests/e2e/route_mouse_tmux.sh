@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The design maps with the mouse in a real terminal (tmux), where a click comes as a cell: at
-# 80 x 25 every labelled mark of the demo maps is picked by a click on its label (each shown
-# picked at once, and the listing holds them in the order clicked); the demo route split at N6M
-# planned by mouse only gives the listing the keys give; a press of both buttons made while the
-# cross-hair had the map does not leave the next map; and at 80 x 25, 120 x 40 and 200 x 60 the
-# frame stays whole and the scale bar shows when the cross-hair crosses it.
+# The design maps with the mouse in a real terminal (tmux), where a click comes as a cell: every
+# labelled mark of the demo maps is picked by a click on its label (each shown picked at once, and
+# the listing holds them in the order clicked), at 80 x 25 on every map, at 120 x 40 and 200 x 60
+# on the whole route's; the demo route split at N6M planned by mouse only gives the listing the
+# keys give, the route strip following the picks; a press of both buttons made while the
+# cross-hair or the ID entry had the map does not leave the next map; an off-map highlight is named; and at
+# 80 x 25, 120 x 40 and 200 x 60 the frame stays whole and the scale bar shows when the
+# cross-hair crosses it.
 set -uo pipefail
 
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
@@ -171,15 +173,16 @@ listed_route() {  # LISTING
        table && rules == 1 {print (substr($0, 1, 9) ~ /[^ ]/ ? $2 : $1)}' | tr '\n' ' '
 }
 
-case_name="every mark of the whole map at 80x25"
-if start_demo 80 25 none; then
+for size in 80x25 120x40 200x60; do
+  case_name="every mark of the whole map at $size"
+  start_demo "${size%x*}" "${size#*x}" none || continue
   wait_picked XKAL
   click_labels "${whole_map[@]}"
   leave_map
   finish_run
   route=$(listed_route "$dir/wayplan.lst")
   [ "$route" = "XKAL ${whole_map[*]} " ] || fail "listed route '$route'"
-fi
+done
 
 case_name="every mark of the maps split at N6M at 80x25"
 if start_demo 80 25 N6M; then
@@ -196,7 +199,11 @@ fi
 # The demo route split at N6M: by mouse only, and by keys (the IDs typed, without a mouse).
 case_name="route by mouse at 80x25"
 if start_demo 80 25 N6M; then
-  click_labels V3R N6M
+  wait_for "Map 1/2" || true
+  click_labels V3R
+  # The route strip follows the picks.
+  wait_for "Route: XKAL V3R" || true
+  click_labels N6M
   leave_map
   wait_for "The route starts at N6M" || true
   click_labels S1A S7N XMOR
@@ -222,23 +229,43 @@ else
   fail "a listing is missing"
 fi
 
-# Both buttons pressed and held a while in the cross-hair (a cursor key handed the map over),
-# released, then '#': the second map is shown and stays.
-case_name="both buttons held in the cross-hair, then #"
-if start_demo 80 25 N6M; then
-  tm send-keys -t t Right
+# Both buttons pressed and held a while while the keys have the map (a cursor key handed it to
+# the cross-hair, or the ID entry is open), released, then '#': the second map is shown and
+# stays.
+for handover in cross-hair entry; do
+  case_name="both buttons held in the $handover, then #"
+  start_demo 80 25 N6M || continue
+  if [ "$handover" = cross-hair ]; then tm send-keys -t t Right; else tm send-keys -t t /; fi
   sleep 0.3
   press 0 40 12
   press 2 40 12
   sleep 0.3
   release 0 40 12
   release 2 40 12
+  [ "$handover" = entry ] && tm send-keys -t t Escape
   tm send-keys -t t '#'
   wait_for "The route starts at N6M" || true
   wait_for "Map 2/2" || true
   sleep 1
   screen_has "Map 2/2" || fail "the second map was left"
   screen_has "Route ID for" && fail "the design ended"
+  tm send-keys -t t C-c
+  wait_end "$dir" 255
+done
+
+# Left from the start's column wraps round to the marks parked east of the map: the highlight
+# names the first of them as off the map.
+case_name="an off-map highlight at 80x25"
+if start_demo 80 25 none WAYPLAN_MOUSE=off; then
+  for ((i = 0; i < 3; i++)); do tm send-keys -t t Left; done
+  wait_for "H5D, off map" || true
+  # In the map's columns, beside what the route strip says of it.
+  tm capture-pane -p -t t | python3 -c '
+import sys
+rows = sys.stdin.read().split("\n")
+right = rows[0].find("\u2510")
+sys.exit(0 if any(0 <= row.find("H5D, off map") < right for row in rows) else 1)' ||
+    fail "no off-map highlight on the map"
   tm send-keys -t t C-c
   wait_end "$dir" 255
 fi

@@ -41,7 +41,8 @@ for text in sys.argv[1:]:
   [ -z "$problems" ] || fail "$problems"
 }
 
-# The texts on screen in bright white on blue or red: the current mark's label, reversed.
+# The texts on screen in bright white on blue or red: the current mark's label, reversed (the
+# route strip's heading left out).
 highlighted() {
   tm capture-pane -p -e -t t | python3 -c '
 import re, sys
@@ -64,6 +65,8 @@ for line in sys.stdin.read().split("\n"):
                 text = ""
     if text:
         found.append(text)
+# The heading of the route strip (Map 1/2) is no mark.
+found = [t for t in found if not re.fullmatch(r"\s*Map \d+/\d+\s*", t)]
 print(" ".join(found))'
 }
 
@@ -119,7 +122,9 @@ for size in 80x25 120x40 200x60; do
   wait_for "ID: S1___" 5 && lines_whole "${keyboard_panel[@]}"
   tm send-keys -t t a Enter
   wait_highlight S1A
-  screen_has "ID: " && fail "the entry stays open after a pick"
+  # The route strip's keys name "/ ID: pick by ID"; an open entry shows "ID: " and its field.
+  tm capture-pane -p -t t | grep -qE 'ID: [A-Z0-9]{0,5}_*( |$)' &&
+    fail "the entry stays open after a pick"
   tm send-keys -t t C-c
   wait_end "$dir" 255
 done

@@ -112,8 +112,13 @@ class RecordingOverlay : public Overlay {
               std::to_string(m.y) + (m.offMap ? "!" : "");
     return text;
   }
-  void showRouteStrip(const RouteStrip&) override {}
-  void clearRouteStrip() override {}
+  std::vector<RouteStrip> strips;  // each strip shown
+  bool stripShown = false;
+  void showRouteStrip(const RouteStrip& strip) override {
+    strips.push_back(strip);
+    stripShown = true;
+  }
+  void clearRouteStrip() override { stripShown = false; }
   void showPromptHint(std::string_view) override {}
   void clearPromptHint() override {}
 };
@@ -522,6 +527,37 @@ TEST(Picking, BackspaceBringsBackTheLinesAndThePickPointOfTheActionTakenBack) {
   EXPECT_EQ(tail, expected);
 }
 
+TEST(Picking, TheHighlightStandsOnTheLastPickAfterEveryHandOver) {
+  struct HandOverCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> picked;
+    std::string firstMark;  // the first highlight shown
+  };
+  const HandOverCase cases[] = {
+      {"Space after a click",
+       "mouse present\nmove 100 300\nmove 200 200\nclick left\n"
+       "key <Space>\nkey <Enter>\nkey #\n",
+       idents({"F", "A"}), "mark 200,200 [A] 208,202"},
+      {"Enter before any click: the start point, not picked again",
+       "mouse present\nmove 100 300\nkey <Enter>\nkey <Enter>\nkey #\n", idents({"F"}),
+       "mark 100,300 [F] 108,302"},
+      {"after a miss the crossing holds no mark: no highlight until a step",
+       "mouse present\nmove 100 300\nmove 50 50\nclick left\nkey <Space>\nkey <Right>\n"
+       "key #\n",
+       idents({"F"}), "mark 100,300 [F] 108,302"},
+      {"keys alone: the start point where the cross-hair starts", "key <Enter>\nkey #\n",
+       idents({"F"}), "mark 100,300 [F] 108,302"},
+  };
+  for (const HandOverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickRun run(c.script, standardMarks());
+    EXPECT_EQ(run.pick(), c.picked);
+    ASSERT_FALSE(run.overlay().log.empty());
+    EXPECT_EQ(run.overlay().log.front(), c.firstMark);
+  }
+}
+
 TEST(Picking, EveryMapLeftMarksTheButtonsHeldForTheNext) {
   const char* const scripts[] = {
       "mouse present\nmove 100 300\nkey #\n",
@@ -610,6 +646,8 @@ TEST(Picking, TheMarksInViewAndThePickedMarksAreShownUntilTheMapIsLeft) {
     run.pick();
     EXPECT_EQ(run.overlay().marksShown, (std::vector<std::string>{allMarks, ""}));
     EXPECT_EQ(run.overlay().pickedShown, c.picked);
+    ASSERT_FALSE(run.overlay().strips.empty());
+    EXPECT_FALSE(run.overlay().stripShown) << "the strip goes with the map";
   }
 }
 

@@ -271,7 +271,7 @@ TEST(AskSplit, TheHintSaysWhatTheIdTakesAndWhyItWasNotTaken) {
     SCOPED_TRACE(c.name);
     SplitDialogue dialogue(c.script);
     dialogue.ask();
-    std::ifstream dump("hint.overlay.txt");
+    std::ifstream dump(dialogue.dir().path() / "hint.overlay.txt");
     std::string line;
     while (std::getline(dump, line) && line.rfind("hint: ", 0) != 0) {
     }

@@ -68,6 +68,7 @@ class ScriptedSide {
   static constexpr const char* name = "scripted";
   // A script's break is read as a key; nothing reaches the back end outside a key read.
   static constexpr bool breaksOutsideKeyReads = false;
+  static constexpr bool inputBeforeTheBackend = true;  // the script is read when it is made
 
   void type(Typed key) {
     static const char* const lines[] = {"key a", "key b", "key <Right>", "key <Break>"};
@@ -96,6 +97,7 @@ class TerminalSide {
  public:
   static constexpr const char* name = "terminal";
   static constexpr bool breaksOutsideKeyReads = true;
+  static constexpr bool inputBeforeTheBackend = false;
 
   TerminalSide() {
     winsize size{};
@@ -163,6 +165,7 @@ class WindowSide {
  public:
   static constexpr const char* name = "window";
   static constexpr bool breaksOutsideKeyReads = true;
+  static constexpr bool inputBeforeTheBackend = false;
 
   WindowSide() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -339,10 +342,15 @@ TYPED_TEST(BackendContract, BreakDuringOutputIsPendingExactlyOnce) {
 }
 
 // A pointer move that came before the poll is in machine.mouse when pollMouse returns.
+// A real pointer moves after the mouse reset: what a terminal reported before it stands for a
+// pointer the program has since put elsewhere.
 TYPED_TEST(BackendContract, PollMouseAppliesThePendingMove) {
-  const auto [x, y] = this->side.movePointer();
+  std::pair<int, int> moved;
+  if constexpr (TypeParam::inputBeforeTheBackend) moved = this->side.movePointer();
   Backend& backend = this->side.backend();
   enterMaps(this->machine, backend);
+  if constexpr (!TypeParam::inputBeforeTheBackend) moved = this->side.movePointer();
+  const auto [x, y] = moved;
   const std::uint64_t before = this->machine.mouse.version;
   backend.pollMouse(this->machine);
   EXPECT_GT(this->machine.mouse.version, before);

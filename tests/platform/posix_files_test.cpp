@@ -1,10 +1,17 @@
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +268,213 @@ TEST(PosixFiles, AFileThatReportsNoSizeIsReadAsEmpty) {
     EXPECT_EQ(files.openBytes(name)->read(buffer), 0u);
     EXPECT_TRUE(files.openText(name)->atEnd());
   }
+}
+
+// Outputs that are no regular files: a FIFO would swallow the report or hold the open, a device
+// or a socket is no place for it. Refused by the check at the start and by every open, at once.
+TEST(PosixFiles, OutputsThatAreNoRegularFilesAreRefusedWithoutWaiting) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    int code;
+    const char* kind;
+  } cases[] = {
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, EINVAL,
+       "a FIFO"},
+      {"device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, EINVAL,
+       "a character device"},
+      {"socket",
+       [](const fs::path& p) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
+         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);
+       },
+       EINVAL, "a socket"},
+      {"directory", [](const fs::path& p) { fs::create_directory(p); }, EISDIR, "a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.make(dir.path() / "out.log");
+    // A reader on the FIFO, so that an open for writing would succeed and feed it.
+    const int reader = ::open(dir.file("out.log").c_str(), O_RDONLY | O_NONBLOCK);
+    PosixFiles files(dir.path().string());
+    const std::function<void()> uses[] = {
+        [&] { files.checkWritable("out.log", true); },
+        [&] { files.checkWritable("out.log", false); },
+        [&] { files.appendText("out.log")->writeLine("lost"); },
+        [&] { files.createText("out.log")->writeLine("lost"); },
+        [&] { files.claimOutputs("out.log"); },
+    };
+    for (const auto& use : uses) {
+      try {
+        use();
+        ADD_FAILURE() << "accepted";
+      } catch (const RuntimeFault& fault) {
+        EXPECT_EQ(fault.code, c.code);
+        EXPECT_NE(fault.what.find(std::string("it is ") + c.kind + ", not a regular file"),
+                  std::string::npos)
+            << fault.what;
+      }
+    }
+    if (reader >= 0) {
+      char byte;
+      EXPECT_LE(::read(reader, &byte, 1), 0) << "something went into the FIFO";
+      ::close(reader);
+    }
+  }
+}
+
+// The check at the start leaves no trace: no file made, none changed.
+TEST(PosixFiles, CheckingTheOutputsTouchesNothing) {
+  TempDir dir;
+  PosixFiles files(dir.path().string());
+  files.checkWritable("wayplan.lst", false);
+  files.checkWritable("wayplan.log", true);
+  EXPECT_FALSE(dir.exists("wayplan.lst"));
+  EXPECT_FALSE(dir.exists("wayplan.log"));
+  dir.write("wayplan.log", "old\r\n");
+  const auto before = fs::last_write_time(dir.path() / "wayplan.log");
+  files.checkWritable("wayplan.log", true);
+  EXPECT_EQ(dir.read("wayplan.log"), "old\r\n");
+  EXPECT_EQ(fs::last_write_time(dir.path() / "wayplan.log"), before);
+  try {
+    files.checkWritable("no-such-folder/wayplan.lst", false);
+    ADD_FAILURE() << "accepted";
+  } catch (const RuntimeFault& fault) {
+    EXPECT_EQ(fault.code, ENOENT);
+  }
+}
+
+// Another writer appended to the log while this output had it open (a run of an older version,
+// an editor): a failed write takes back only what this output wrote after that writer's bytes,
+// and nothing when the file no longer ends where this output left it.
+TEST(PosixFiles, ACutIsTakenBackOnlyWhileTheFileEndsWhereThisOutputLeftIt) {
+  const std::string old = std::string(1000, 'o') + "\r\n";
+  const std::string line = std::string(98, 'n') + "\r\n";
+  const std::string other = "OTHER\r\n";
+  const std::string first = [&] {
+    std::string lines;
+    for (int i = 0; i < 82; ++i) lines += line;  // 8200 bytes: written at once
+    return lines;
+  }();
+  const struct {
+    const char* name;
+    std::size_t limit;  // the file-size limit while the output writes on
+    std::string after;
+  } cases[] = {
+      {"its own bytes after the other's are taken back", old.size() + 20000, old + first + other},
+      {"the file ends with the other's bytes", old.size() + first.size() + other.size(),
+       old + first + other},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("wayplan.log", old);
+    PosixFiles files(dir.path().string());
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    int code = 0;
+    try {
+      auto log = files.appendText("wayplan.log");
+      for (int i = 0; i < 82; ++i) log->writeLine(line.substr(0, 98));
+      std::ofstream(dir.path() / "wayplan.log", std::ios::binary | std::ios::app) << other;
+      rlimit limited = previous;
+      limited.rlim_cur = c.limit;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+      for (int i = 0; i < 300; ++i) log->writeLine(line.substr(0, 98));
+      log->close();
+    } catch (const RuntimeFault& fault) {
+      code = fault.code;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(code, EFBIG);
+    const std::string log = dir.read("wayplan.log");
+    EXPECT_EQ(log.size(), c.after.size());
+    EXPECT_TRUE(log == c.after) << "the other writer's bytes or this output's first are gone";
+  }
+}
+
+// A child process that holds the folder's outputs until told to let go.
+class Holder {
+ public:
+  explicit Holder(const std::string& folder) {
+    int ready[2], go[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    EXPECT_EQ(::pipe(go), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      {
+        PosixFiles files(folder);
+        files.claimOutputs("wayplan.log");
+        [[maybe_unused]] ssize_t n = ::write(ready[1], "r", 1);
+        char byte;
+        n = ::read(go[0], &byte, 1);
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char byte;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1) << "the holder never held";
+    ::close(ready[0]);
+  }
+  ~Holder() { letGo(); }
+  void letGo() {
+    if (pid_ <= 0) return;
+    ::close(go_);
+    int status;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1;
+};
+
+TEST(PosixFiles, OneRunAtATimeHoldsTheFoldersOutputs) {
+  TempDir dir;
+  dir.write("wayplan.log", "old\r\n");
+  Holder holder(dir.path().string());
+  {
+    // Without a presentation the wait is bounded.
+    PosixFiles files(dir.path().string());
+    files.lockWaitLimit = std::chrono::milliseconds(300);
+    const auto begin = std::chrono::steady_clock::now();
+    try {
+      files.claimOutputs("wayplan.log");
+      ADD_FAILURE() << "claimed what another process holds";
+    } catch (const RuntimeFault& fault) {
+      EXPECT_EQ(fault.code, EWOULDBLOCK);
+      EXPECT_NE(fault.what.find("another WayPlan run"), std::string::npos) << fault.what;
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(300));
+  }
+  // With one, the note is shown while the other holds them, and taken away when it lets go.
+  PosixFiles files(dir.path().string());
+  std::vector<std::string> notes;
+  files.whileLocked([&](std::string_view note) {
+    notes.emplace_back(note);
+    if (notes.size() == 3) holder.letGo();
+  });
+  files.claimOutputs("wayplan.log");
+  ASSERT_GE(notes.size(), 4u);
+  for (std::size_t i = 0; i + 1 < notes.size(); ++i) EXPECT_EQ(notes[i], PosixFiles::lockNote);
+  EXPECT_EQ(notes.back(), "");
+  EXPECT_EQ(dir.read("wayplan.log"), "old\r\n");
+  // Another layer of this process shares the claim instead of waiting for itself.
+  PosixFiles again(dir.path().string());
+  again.lockWaitLimit = std::chrono::milliseconds(0);
+  EXPECT_NO_THROW(again.claimOutputs("WAYPLAN.LOG"));
 }
 
 }  // namespace

@@ -152,6 +152,19 @@ class TerminalBackendTest : public ::testing::Test {
       return screen_.contains(text);
     });
   }
+  // The cell (0-based) where ASCII `text` starts on the test's terminal; (-1, -1) when nowhere.
+  std::pair<int, int> cellOf(std::string_view text) {
+    drain();
+    const CellGrid& grid = screen_.screen;
+    for (int y = 0; y < grid.height; ++y)
+      for (int x = 0; x + static_cast<int>(text.size()) <= grid.width; ++x) {
+        bool match = true;
+        for (std::size_t k = 0; k < text.size() && match; ++k)
+          match = grid.at(x + static_cast<int>(k), y).ch == static_cast<unsigned char>(text[k]);
+        if (match) return {x, y};
+      }
+    return {-1, -1};
+  }
   void typeAhead(std::string_view bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -229,6 +242,33 @@ TEST_F(TerminalBackendTest, AKeyWaitShowsTheLastStateAndDecodesTheKey) {
   EXPECT_TRUE(screen_.cursorVisible);
   EXPECT_EQ(screen_.x, 13);
   EXPECT_EQ(screen_.y, 2);
+}
+
+// The note of a run that waits for the folder covers the bottom row, in black on grey, with the
+// cursor hidden; taken away, the row and the cursor are the machine's again. The machine's own
+// cells never change.
+TEST_F(TerminalBackendTest, ANoticeCoversTheBottomRowUntilItIsTakenAway) {
+  start();
+  console_->gotoXY(1, 25);
+  console_->write("the last row");
+  console_->gotoXY(3, 25);
+  const TextScreen before = machine_.text;
+  machine_.overlay.notice = "Another WayPlan run is writing in this folder";
+  ++machine_.overlay.version;
+  backend_->pause(machine_, 30);
+  drain();
+  EXPECT_EQ(screen_.row(24).substr(0, 47), " Another WayPlan run is writing in this folder ");
+  EXPECT_EQ(screen_.screen.at(1, 24), (TermCell{U'A', 0, 7}));
+  EXPECT_FALSE(screen_.cursorVisible);
+  EXPECT_TRUE(machine_.text.cells == before.cells);
+  machine_.overlay.notice.clear();
+  ++machine_.overlay.version;
+  backend_->pause(machine_, 30);
+  drain();
+  EXPECT_EQ(screen_.row(24).substr(0, 13), "the last row ");
+  EXPECT_TRUE(screen_.cursorVisible);
+  EXPECT_EQ(screen_.x, 2);
+  EXPECT_EQ(screen_.y, 24);
 }
 
 TEST_F(TerminalBackendTest, FramesAreDrawnAtMostSixtyTimesASecond) {
@@ -334,8 +374,11 @@ TEST_F(TerminalBackendTest, ASignalCutsAPauseShort) {
     waitUntilSleeping(waiting);
     kill(getpid(), SIGTERM);
   });
-  console_->delay(600000);  // would hang the test if the signal did not end it
+  // Would hang the test if the signal did not end it; the run ends there, so that the pause of
+  // a message stop, after which nothing is written, does not hide the signal.
+  const int code = endCode([&] { console_->delay(600000); });
   sender.join();
+  EXPECT_EQ(code, 128 + SIGTERM);
   EXPECT_EQ(endCode([&] { console_->write("x"); }), 128 + SIGTERM);
 }
 
@@ -437,6 +480,7 @@ TEST(TerminalChoice, ProtocolAndMouseFollowTheTerminalsAnswersAndTheChoices) {
     bool chafa;
     GraphicsProtocol protocol;
     bool mouseOn;
+    Multiplexer multiplexer = Multiplexer::none;
   } cases[] = {
       {"no answer", none, GraphicsChoice::automatic, MouseChoice::automatic, true,
        GraphicsProtocol::text, false},
@@ -449,7 +493,14 @@ TEST(TerminalChoice, ProtocolAndMouseFollowTheTerminalsAnswersAndTheChoices) {
       {"sixel without a cell size", sixelWithoutSize, GraphicsChoice::automatic,
        MouseChoice::automatic, true, GraphicsProtocol::text, true},
       {"tmux", tmux, GraphicsChoice::automatic, MouseChoice::automatic, true,
-       GraphicsProtocol::text, true},
+       GraphicsProtocol::text, true, Multiplexer::tmux},
+      // It may speak only the old mouse encoding, whose reports would read as keys.
+      {"attributes but no mode report", tmux, GraphicsChoice::automatic, MouseChoice::automatic,
+       true, GraphicsProtocol::text, false},
+      {"screen", tmux, GraphicsChoice::automatic, MouseChoice::automatic, true,
+       GraphicsProtocol::text, false, Multiplexer::screen},
+      {"tmux that did not answer", none, GraphicsChoice::automatic, MouseChoice::automatic, true,
+       GraphicsProtocol::text, false, Multiplexer::tmux},
       {"Linux console", linuxConsole, GraphicsChoice::automatic, MouseChoice::automatic, true,
        GraphicsProtocol::text, false},
       {"SGR mouse not recognised", noSgrMouse, GraphicsChoice::automatic, MouseChoice::automatic,
@@ -463,7 +514,7 @@ TEST(TerminalChoice, ProtocolAndMouseFollowTheTerminalsAnswersAndTheChoices) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(chooseProtocol(c.caps, c.graphics, c.chafa), c.protocol) << c.name;
-    EXPECT_EQ(chooseMouse(c.caps, c.mouse), c.mouseOn) << c.name;
+    EXPECT_EQ(chooseMouse(c.caps, c.mouse, c.multiplexer), c.mouseOn) << c.name;
   }
 }
 
@@ -501,6 +552,17 @@ TEST(TerminalChoice, TheEnvironmentChoosesOrIsRefusedByName) {
   }
   unsetenv("WAYPLAN_GRAPHICS");
   unsetenv("WAYPLAN_MOUSE");
+}
+
+TEST(TerminalChoice, EscDelayGivesTheEscapeTime) {
+  for (const auto& [value, ms] :
+       {std::pair{"200", 200}, std::pair{"10", 10}, std::pair{"", 50}, std::pair{"0", 50},
+        std::pair{"-5", 50}, std::pair{"25ms", 50}, std::pair{"99999999999", 50}}) {
+    setenv("ESCDELAY", value, 1);
+    EXPECT_EQ(terminalChoicesFromEnvironment().escapeWaitMs, ms) << value;
+  }
+  unsetenv("ESCDELAY");
+  EXPECT_EQ(terminalChoicesFromEnvironment().escapeWaitMs, 50);
 }
 
 TEST_F(TerminalBackendTest, TheTerminalsAnswersAreRead) {
@@ -649,6 +711,101 @@ TEST_F(TerminalBackendTest, AClickBetweenTwoPollsIsSeenByTheFirstAndEndsAtTheNex
   }
 }
 
+// A slow line: the rest of a sequence comes 20 ms after its start. Every loop waits the same
+// escape time for it: the mouse loop, a key wait and a pause.
+TEST_F(TerminalBackendTest, ASequenceSplitOnASlowLineIsKeptInEveryLoop) {
+  ModelMouse mouse = startWithMouse();
+  showSurface();
+  const auto slowly = [this](std::string first, std::string rest) {
+    return std::thread([this, first, rest] {
+      [[maybe_unused]] ssize_t n = write(master_, first.data(), first.size());
+      std::this_thread::sleep_for(20ms);
+      n = write(master_, rest.data(), rest.size());
+    });
+  };
+  const auto pollFor = [&](std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    MouseRegisters r;
+    while (std::chrono::steady_clock::now() < end) {
+      r = MouseRegisters{};
+      r.m1 = 3;
+      mouse.interrupt(r);
+      if (backend_->keyWaiting(machine_)) break;
+    }
+    return r;
+  };
+  const struct {
+    const char* first;
+    const char* rest;
+    int scan;
+  } keys[] = {{"\x1b", "[C", 77}, {"\x1b[", "C", 77}, {"\x1b[1;", "5D", 115}, {"\x1bO", "A", 72}};
+  for (const auto& key : keys) {
+    std::thread line = slowly(key.first, key.rest);
+    pollFor(300ms);
+    line.join();
+    pollFor(100ms);
+    ASSERT_TRUE(backend_->keyWaiting(machine_)) << "mouse loop: " << key.first + 1;
+    EXPECT_EQ(console_->readKey(), 0);
+    EXPECT_EQ(console_->readKey(), key.scan) << "mouse loop: " << key.first + 1;
+    EXPECT_FALSE(backend_->keyWaiting(machine_)) << "mouse loop: " << key.first + 1;
+  }
+  for (const auto& [first, rest, buttons] :
+       {std::tuple{"\x1b[<0;11", ";6M", 1}, std::tuple{"\x1b[", "<0;11;6m", 0},
+        std::tuple{"\x1b[<2;11;6", "M", 2}, std::tuple{"\x1b", "[<2;11;6m", 0}}) {
+    std::thread line = slowly(first, rest);
+    pollFor(100ms);
+    line.join();
+    EXPECT_EQ(pollFor(50ms).m2, buttons) << "split mouse report " << first + 1;
+    EXPECT_FALSE(backend_->keyWaiting(machine_)) << "split mouse report " << first + 1;
+  }
+  {
+    std::thread line = slowly("\x1b[", "D");
+    EXPECT_EQ(console_->readKey(), 0);
+    EXPECT_EQ(console_->readKey(), 75) << "key wait";
+    line.join();
+  }
+  {
+    std::thread line = slowly("\x1b[", "6~");
+    console_->delay(200);
+    line.join();
+    EXPECT_EQ(console_->readKey(), 0);
+    EXPECT_EQ(console_->readKey(), 81) << "pause";
+  }
+}
+
+TEST_F(TerminalBackendTest, ALoneEscIsTheEscKeyAfterTheEscapeTime) {
+  TerminalOptions options;
+  options.escapeWaitMs = 200;  // as ESCDELAY=200 gives
+  start(options);
+  type("\x1b");
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(console_->readKey(), 27);
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, 150ms);
+}
+
+// A terminal that answers only the attributes gets no mouse; were it on anyway, the old-style
+// reports it sends are dropped, never typed.
+TEST_F(TerminalBackendTest, OldStyleMouseReportsNeverBecomeKeys) {
+  startAsking("\x1b[?64;22c");
+  EXPECT_FALSE(backend_->mouseAvailable());
+  drain();
+  EXPECT_TRUE(std::none_of(screen_.privateModes.begin(), screen_.privateModes.end(),
+                           [](const std::string& m) { return m.starts_with("?100"); }));
+  stop();
+  ModelMouse mouse = startWithMouse();
+  showSurface();
+  type("\x1b[M #*\x1b[M#\xa0\xb0");  // press and release, in columns 3 and 128
+  for (int i = 0; i < 5; ++i) {
+    MouseRegisters r;
+    r.m1 = 3;
+    mouse.interrupt(r);
+    EXPECT_EQ(r.m2, 0);
+  }
+  EXPECT_FALSE(backend_->keyWaiting(machine_));
+  type("q");
+  EXPECT_EQ(console_->readKey(), 'q');
+}
+
 // The demo's first design map at 80 x 25 in text graphics: a click in the cell of a label or a
 // dot, or in a cell next to one, stands on that mark; elsewhere it is the cell's pixel, and so
 // everywhere once the map is left.
@@ -683,14 +840,10 @@ TEST_F(TerminalBackendTest, AClickInOrBesideTheCellsOfAMarkStandsOnThatMark) {
     mouse.interrupt(up);
     return std::pair{static_cast<int>(r.m3), static_cast<int>(r.m4)};
   };
-  // Where the frame put each label, found on the screen it drew.
+  // Where the frame put each label, found on the screen it drew, 1-based as a report counts.
   const auto labelCell = [&](const char* ident) {
-    drain();
-    for (int y = 0; y < 25; ++y) {
-      const std::size_t x = screen_.row(y).find(ident);
-      if (x != std::string::npos) return std::pair{static_cast<int>(x) + 1, y + 1};
-    }
-    return std::pair{-1, -1};
+    const auto [x, y] = cellOf(ident);
+    return x < 0 ? std::pair{-1, -1} : std::pair{x + 1, y + 1};
   };
   click(40, 1);  // draws the frame
   const TextMapLayout map = textMapLayout(640, 480, 80, 25);
@@ -712,6 +865,48 @@ TEST_F(TerminalBackendTest, AClickInOrBesideTheCellsOfAMarkStandsOnThatMark) {
   const auto [v3r, v3rRow] = labelCell("V3R");
   map.surface.cellToPixel(v3r - 1, v3rRow - 1, x, y);
   EXPECT_EQ(click(v3r, v3rRow), std::pair(x, y)) << "no map in view: the cell's pixel";
+}
+
+// With SGR pixel reports the click's pixel gives its cell: a click on any pixel of a label's
+// cells stands on its mark, one far from every mark on its own pixel.
+TEST_F(TerminalBackendTest, PixelReportsInTheCellsOfALabelStandOnItsMark) {
+  startAsking("\x1b[?1006;2$y\x1b[?1016;2$y\x1b[6;16;8t\x1b[?64c");
+  ModelMouse mouse(machine_, *backend_);
+  MouseRegisters reset;
+  mouse.interrupt(reset);
+  ModelSurface surface(machine_, *backend_);
+  surface.enterGraphics();
+  surface.setBackgroundColor(7);
+  surface.clearViewport();
+  surface.setTextJustify(HorizontalJustify::centre, VerticalJustify::top);
+  surface.setColor(1);
+  for (const auto& [dx, dy] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}})
+    surface.putPixel(115 + dx, 184 + dy, 1);
+  surface.outTextXY(123, 186, "V3R");
+  machine_.overlay.marks = {{115, 184, "V3R", 123 - surface.textWidth("V3R") / 2, 186, false}};
+  ++machine_.overlay.version;
+  const auto click = [&](int px, int py) {  // terminal pixels from 0
+    const std::string at = std::to_string(px + 1) + ";" + std::to_string(py + 1);
+    type("\x1b[<0;" + at + "M");
+    MouseRegisters r;
+    r.m1 = 3;
+    mouse.interrupt(r);
+    type("\x1b[<0;" + at + "m");
+    MouseRegisters up;
+    up.m1 = 3;
+    mouse.interrupt(up);
+    return std::pair{static_cast<int>(r.m3), static_cast<int>(r.m4)};
+  };
+  click(4, 4);  // draws the frame
+  const auto [column, row] = cellOf("V3R");
+  ASSERT_GE(row, 0) << "V3R is not on the screen";
+  for (const auto& [px, py] : {std::pair{column * 8, row * 16},
+                               {column * 8 + 23, row * 16 + 15},
+                               {column * 8 + 12, row * 16 + 8}})
+    EXPECT_EQ(click(px, py), std::pair(115, 184)) << px << ", " << py;
+  const auto far = click(600, 300);
+  EXPECT_NE(far, std::pair(115, 184));
+  EXPECT_GT(far.first, 0);
 }
 
 // A press made while the keys had the map (the cross-hair, the entry) and released before the

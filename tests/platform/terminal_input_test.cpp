@@ -88,6 +88,10 @@ const Case cases[] = {
     {"cell and text area sizes", "\x1b[6;16;8t\x1b[4;400;640t", "r3:6:16:8 r2:4:400:640"},
     {"mode report", "\x1b[?1016;2$y", "r4:1016:2"},
     {"a sequence cut by a control byte", "\x1b[1;\x03", "B"},
+    // ESC [ M, then button, column and row as bytes from 32: a click in column 3, row 10.
+    {"old-style mouse report is dropped", "\x1b[M #*q", "c113"},
+    {"old-style reports of any byte value", "\x1b[M\xff\xff\xff\x1b[M \x7f\x80z", "c122"},
+    {"old-style press and release", "\x1b[M @&\x1b[M#@&a", "c97"},
 };
 
 TEST(InputDecoder, DecodesTheUsualTerminalInput) {
@@ -115,7 +119,7 @@ TEST(InputDecoder, ALoneEscWaitsForTheEndOfTheBurst) {
 }
 
 TEST(InputDecoder, ACutOffSequenceIsDroppedNotTyped) {
-  const std::string cut[] = {"\x1b[1;5", "\x1b[<0;10", "\x1b_Gi=1", "\xC3"};
+  const std::string cut[] = {"\x1b[1;5", "\x1b[<0;10", "\x1b_Gi=1", "\xC3", "\x1b[M #"};
   for (const std::string& bytes : cut) {
     InputDecoder decoder;
     decoder.feed(bytes);

@@ -480,8 +480,9 @@ TEST_F(TextMapTest, PickedMarksAreReversedInTheRouteColourAndTheCurrentMarkOverT
   }
 }
 
-TEST_F(TextMapTest, AnOffMapHighlightIsNamedInsideTheFrame) {
-  drawMarks({{"V3R", 118, 183}});
+TEST_F(TextMapTest, AnOffMapHighlightIsNamedInsideTheFrameOverNoOtherLabel) {
+  // Labels at the right and bottom edges, where an off-map mark's name would land.
+  drawMarks({{"V3R", 118, 183}, {"EST", 455, 200}, {"STH", 190, 455}, {"CNR", 455, 440}});
   drawFrameAndScale();
   drawPanel();
   const struct {
@@ -511,6 +512,8 @@ TEST_F(TextMapTest, AnOffMapHighlightIsNamedInsideTheFrame) {
       EXPECT_GT(y, 0) << s.name << ": " << c.name;
       EXPECT_LT(y, layout.mapRows - 1) << s.name << ": " << c.name;
       EXPECT_EQ(grid.at(x, y).fg, 15) << s.name << ": " << c.name;
+      for (const char* label : {"V3R", "EST", "STH", "CNR"})
+        EXPECT_EQ(find(grid, label).size(), 1u) << s.name << ": " << c.name << " covers " << label;
     }
 }
 
@@ -557,6 +560,29 @@ TEST_F(TextMapTest, TheRouteStripStandsInThePanelsFreeRowsBelowTheEntry) {
         previous = found;
       }
     }
+}
+
+TEST_F(TextMapTest, ALongRouteLeavesTheStripRoomForThePointedNavaid) {
+  drawMarks({{"V3R", 118, 183}});
+  drawFrameAndScale();
+  drawPanel();
+  RouteStrip strip;
+  strip.mapNumber = 1;
+  strip.mapCount = 1;
+  for (int i = 0; i < 40; ++i) strip.route.push_back("R" + std::to_string(10 + i));
+  strip.pointed = "N6M 114.05 30 nm";
+  strip.leg = "217 nm 136\xc2\xb0";
+  strip.keys = "/ ID: pick by ID  Backspace: take back  # or middle button: leave map";
+  for (const Size& s : sizes) {
+    machine.overlay = {};
+    machine.overlay.stripShown = true;
+    machine.overlay.strip = strip;
+    const CellGrid grid = draw(s.columns, s.rows);
+    EXPECT_EQ(find(grid, "N6M 114.05 30 nm").size(), 1u) << s.name;
+    EXPECT_EQ(find(grid, "R49").size(), 1u) << s.name << ": the route's last ID";
+    for (const auto& [row, text] : panelLines)
+      EXPECT_EQ(find(grid, text).size(), 1u) << s.name << ": the strip covers " << text;
+  }
 }
 
 TEST_F(TextMapTest, TheHintStandsUnderTheSplitPromptAndCoversNoLineOfThePanel) {

@@ -139,6 +139,27 @@ TEST(RouteStripLines, LinesWrapAtBlanksInTheWidthGiven) {
   EXPECT_TRUE(routeStripLines(RouteStrip{}, 29).empty()) << "nothing to show";
 }
 
+TEST(RouteStripLines, ShortOfRoomTheKeysGoFirstThenTheRoutesFirstIds) {
+  RouteStrip strip;
+  strip.mapNumber = 2;
+  strip.mapCount = 3;
+  strip.route = {"XKAL", "V3R", "N6M", "S1A", "S7N", "XMOR"};
+  strip.pointed = "N6M";
+  strip.keys = "/ ID: pick  Backspace: back";
+  const auto texts = [&](int maxLines) {
+    std::vector<std::string> out;
+    for (const StripLine& line : routeStripLines(strip, 20, maxLines))
+      out.push_back(utf8(line.text));
+    return out;
+  };
+  EXPECT_EQ(texts(6).size(), 6u) << "all of it";
+  EXPECT_EQ(texts(5),
+            (std::vector<std::string>{"Map 2/3", "Route: XKAL V3R N6M", "  S1A S7N XMOR", "N6M"}));
+  EXPECT_EQ(texts(3), (std::vector<std::string>{"Map 2/3", "Route: ... S7N XMOR", "N6M"}));
+  EXPECT_EQ(texts(1), (std::vector<std::string>{"Map 2/3"}));
+  EXPECT_TRUE(texts(0).empty());
+}
+
 TEST(OverlayText, Utf8WhereValidElseCodePage437) {
   EXPECT_EQ(overlayText("79\xc2\xb0"), U"79\u00b0");
   EXPECT_EQ(overlayText("79\xf8"), U"79\u00b0") << "code page 437's degree sign";

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "platform/model/model_platform.h"
 #include "platform/model/png.h"
@@ -626,32 +627,33 @@ TEST(WindowSound, BellIsABeepWhenAnAudioDeviceOpens) {
 // and the font the window drew with before is kept.
 TEST(WindowFontFile, UnreadableIsTheProgramsFontRefusal) {
   TempDir dir;
-  std::filesystem::create_directory("fonts");
-  std::ofstream("fonts/bad.psf") << "not a font\n";
+  dir.write("bad.psf", "not a font\n");
   const VgaFont before = vgaFont;
-  // file | the refusal's words after the label
-  const std::pair<const char*, const char*> cases[] = {
-      {"fonts/absent.psf.gz",
-       "Font file not found: fonts/absent.psf.gz (No such file or directory)"},
-      {"fonts/bad.psf", "Invalid font file: fonts/bad.psf (not a PSF font)"},
+  // file | the refusal's words before its path | after it
+  const std::tuple<std::string, const char*, const char*> cases[] = {
+      {dir.file("absent.psf.gz"), "Font file not found: ", " (No such file or directory)"},
+      {dir.file("bad.psf"), "Invalid font file: ", " (not a PSF font)"},
   };
-  for (const auto& [file, refusal] : cases) {
+  for (const auto& [file, before_path, after_path] : cases) {
     SCOPED_TRACE(file);
+    const std::string refusal = before_path + file + after_path;
     WindowOptions options;
     options.script = parseScript("line xkal\n");
     options.fontPath = file;
     std::unique_ptr<WindowBackend> backend = openWindow("dummy", options);
     ASSERT_TRUE(backend) << SDL_GetError();
     EXPECT_EQ(backend->textFontProblem(), refusal);
-    PosixFiles files;
+    PosixFiles files(dir.path().string());
     FixedClock clock(options.script->clock);
     testing::RecordingPrinter printer;
     Session session(*backend, files, clock, printer);
     const RunResult result = runProgram(session.platform());
-    const std::string stop = std::string("Small: ") + refusal;
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.note.find(refusal), std::string::npos) << "for stderr: " << result.note;
-    EXPECT_EQ(testing::screenRows(session.machine())[5].substr(0, stop.size()), stop);
+    // At the cursor below the title box, wrapping at the window's edge.
+    const std::vector<std::string> rows = testing::screenRows(session.machine());
+    const std::string stop = "Small: " + refusal;
+    EXPECT_EQ((rows[5] + rows[6]).substr(0, stop.size()), stop);
     EXPECT_EQ(session.machine().mouse.calls, 0u) << "the stop comes before the mouse reset";
     EXPECT_EQ(vgaFont, before);
   }
@@ -875,10 +877,16 @@ int expectWindowShowsTheModel(const TempDir& dir, const std::string& script,
         ADD_FAILURE() << "no dump " << d.name << ".png from the scripted run";
         continue;
       }
-      // What the overlay shows (the current mark, the ID entry) is the window's own drawing
-      // over the picture, tested on its own; the rest must be the model's.
+      // What the overlay shows (the current mark, the ID entry, the route strip, a label the
+      // pointer covers lifted above its mark) is the window's own drawing over the picture,
+      // tested on its own; the rest must be the model's.
       window::Frame withOverlay;
       window::drawRaster(modelPicture, d.machine.overlay, MouseState{}, withOverlay);
+      const std::vector<std::uint32_t> beforeLift = withOverlay.pixels;
+      window::liftCoveredLabels(modelPicture, d.machine.overlay, d.machine.mouse, withOverlay);
+      if (d.machine.mouse.installed && d.machine.mouse.visibility == 0) {
+        EXPECT_NE(withOverlay.pixels, beforeLift) << "the pointer on a mark lifts its label";
+      }
       for (std::size_t i = 0; i < modelPicture.pixels.size(); ++i)
         modelPicture.pixels[i] = static_cast<std::uint8_t>(
             std::find(paletteRgb.begin(), paletteRgb.end(), withOverlay.pixels[i]) -

@@ -121,51 +121,54 @@ TEST(WindowFont, AMissingOrWrongFileIsRefusedWithItsPathAndWhy) {
   std::vector<std::uint8_t> wide = reversedPsf2(*installed);
   wide[28] = 9;
   std::vector<std::uint8_t> badGzip = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF};
-  std::filesystem::create_directory("folder.psf");
 
+  std::filesystem::create_directory(dir.file("folder.psf"));
+  constexpr const char* notFound = "Font file not found";
+  constexpr const char* invalid = "Invalid font file";
   struct Case {
     const char* name;
-    std::vector<std::uint8_t> bytes;  // written to the file unless empty and `absent`
+    std::vector<std::uint8_t> bytes;  // written to the file unless `absent`
     bool absent;
-    const char* why;  // what the refusal says after the path; "" for a font that is read
+    const char* refusal;  // nullptr for a font that is read
+    const char* why;      // after the path, in parentheses; "" for any reason
   };
   const Case cases[] = {
-      {"missing.psf", {}, true, "Font file not found: missing.psf (No such file or directory)"},
-      {"folder.psf", {}, true, "Invalid font file: folder.psf (Is a directory)"},
-      {"empty.psf", {}, false, "Invalid font file: empty.psf (not a PSF font)"},
-      {"text.psf",
-       {'h', 'e', 'l', 'l', 'o', '\n'},
-       false,
-       "Invalid font file: text.psf (not a PSF font)"},
-      {"cut.psf", std::vector<std::uint8_t>(psf1.begin(), psf1.begin() + 2000), false,
-       "Invalid font file: cut.psf (truncated glyph data)"},
-      {"cut-table.psf", std::vector<std::uint8_t>(psf1.begin(), psf1.end() - 8), false,
-       "Invalid font file: cut-table.psf (truncated Unicode table)"},
-      {"eight.psf", eightHigh, false,
-       "Invalid font file: eight.psf (glyphs are not 16 pixels high)"},
-      {"wide.psf", wide, false, "Invalid font file: wide.psf (glyphs are not 8 x 16 pixels)"},
-      {"noblock.psf", noBlock, false,
-       "Invalid font file: noblock.psf (no glyph for code page 437 byte 219 (U+2588))"},
-      {"bad.psf.gz", badGzip, false, "Invalid font file: bad.psf.gz ("},
-      {"plain.psf", psf1, false, ""},
-      {"reversed.psf", reversedPsf2(*installed), false, ""},
+      {"missing.psf", {}, true, notFound, "No such file or directory"},
+      {"folder.psf", {}, true, invalid, "Is a directory"},
+      {"empty.psf", {}, false, invalid, "not a PSF font"},
+      {"text.psf", {'h', 'e', 'l', 'l', 'o', '\n'}, false, invalid, "not a PSF font"},
+      {"cut.psf", std::vector<std::uint8_t>(psf1.begin(), psf1.begin() + 2000), false, invalid,
+       "truncated glyph data"},
+      {"cut-table.psf", std::vector<std::uint8_t>(psf1.begin(), psf1.end() - 8), false, invalid,
+       "truncated Unicode table"},
+      {"eight.psf", eightHigh, false, invalid, "glyphs are not 16 pixels high"},
+      {"wide.psf", wide, false, invalid, "glyphs are not 8 x 16 pixels"},
+      {"noblock.psf", noBlock, false, invalid, "no glyph for code page 437 byte 219 (U+2588)"},
+      {"bad.psf.gz", badGzip, false, invalid, ""},
+      {"plain.psf", psf1, false, nullptr, ""},
+      {"reversed.psf", reversedPsf2(*installed), false, nullptr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!c.absent) writeFile(c.name, c.bytes);
+    const std::string path = dir.file(c.name);
+    if (!c.absent) writeFile(path, c.bytes);
     std::string refusal;
-    const std::optional<VgaFont> font = readVgaFont(c.name, refusal);
-    if (*c.why == '\0') {
+    const std::optional<VgaFont> font = readVgaFont(path, refusal);
+    if (c.refusal == nullptr) {
       ASSERT_TRUE(font) << refusal;
       EXPECT_EQ(*font, *installed);
-    } else {
-      EXPECT_FALSE(font);
-      EXPECT_EQ(refusal.substr(0, std::string(c.why).size()), c.why);
+      continue;
+    }
+    EXPECT_FALSE(font);
+    const std::string expected = std::string(c.refusal) + ": " + path + " (" + c.why;
+    EXPECT_EQ(refusal.substr(0, expected.size()), expected);
+    if (*c.why != '\0') {
+      EXPECT_EQ(refusal, expected + ")");
     }
   }
   // A font without a Unicode table is taken in its own order, whatever that is.
-  writeFile("notable.psf", noTable);
-  const std::optional<VgaFont> inFileOrder = readVgaFont("notable.psf", why);
+  writeFile(dir.file("notable.psf"), noTable);
+  const std::optional<VgaFont> inFileOrder = readVgaFont(dir.file("notable.psf"), why);
   ASSERT_TRUE(inFileOrder) << why;
   for (int glyph = 0; glyph < 256; ++glyph)
     EXPECT_TRUE(std::equal(inFileOrder->at(glyph).begin(), inFileOrder->at(glyph).end(),

@@ -3,9 +3,13 @@
 // run-time report, wayplan.log keeps what it held, and nothing is written but the listing and the
 // log in the current directory.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,7 +84,21 @@ void needDevice(const char* path) {
   if (!fs::exists(path)) throw Unavailable{std::string("no ") + path};
 }
 
-enum class LogAfter { unchanged, grown, stillADirectory };
+// A socket file at `path`, its socket closed again (the file stays).
+void bindSocket(const fs::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string name = path.string();
+  ASSERT_LT(name.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+// notAFile: the log's name names no regular file, before and after.
+enum class LogAfter { unchanged, grown, stillADirectory, notAFile };
 
 struct FaultCase {
   const char* name;
@@ -90,6 +108,7 @@ struct FaultCase {
                       // starts with "wayplan: "
   LogAfter log;
   bool keepListing = true;
+  bool beforeSelection = false;  // the stop comes before the user has typed a key
 };
 
 std::string screenText(ScriptRun& run) {
@@ -107,9 +126,9 @@ std::string largeScenery(std::size_t size) {
 
 const FaultCase faultCases[] = {
     {"ReadOnlyLog", [](Stage& s) { s.files.failWrite("wayplan.log", EACCES); }, EACCES,
-     "wayplan: run-time error 13: cannot open wayplan.log", LogAfter::unchanged},
+     "wayplan: run-time error 13: cannot open wayplan.log", LogAfter::unchanged, true, true},
     {"ReadOnlyListing", [](Stage& s) { s.files.failWrite("wayplan.lst", EACCES); }, EACCES,
-     "wayplan: run-time error 13: cannot create wayplan.lst", LogAfter::unchanged},
+     "wayplan: run-time error 13: cannot create wayplan.lst", LogAfter::unchanged, true, true},
     {"ListingCannotBeDeleted", [](Stage& s) { s.files.failRemove("wayplan.lst", EACCES); }, EACCES,
      "wayplan: run-time error 13: cannot delete wayplan.lst", LogAfter::grown, false},
     {"DiskFullAtTheFirstLine", [](Stage& s) { s.files.limitDisk(0); }, ENOSPC,
@@ -118,13 +137,44 @@ const FaultCase faultCases[] = {
      "wayplan: run-time error 28: cannot write wayplan.l", LogAfter::grown},
     {"DiskFullInTheEstimate", [](Stage& s) { s.files.limitDisk(2600); }, ENOSPC,
      "wayplan: run-time error 28: cannot write wayplan.l", LogAfter::grown},
-    {"RealFullDiskUnderTheListing",
+    // Outputs that are not regular files are refused before the selection.
+    {"ListingLinkedToADevice",
      [](Stage& s) {
        needDevice("/dev/full");
        fs::remove(s.work / "wayplan.lst");
        fs::create_symlink("/dev/full", s.work / "wayplan.lst");
      },
-     ENOSPC, "wayplan: run-time error 28: cannot write wayplan.lst", LogAfter::grown},
+     EINVAL, "wayplan: run-time error 22: cannot create wayplan.lst: it is a character device",
+     LogAfter::unchanged, true, true},
+    {"LogLinkedToADevice",
+     [](Stage& s) {
+       needDevice("/dev/null");
+       fs::remove(s.work / "wayplan.log");
+       fs::create_symlink("/dev/null", s.work / "wayplan.log");
+     },
+     EINVAL, "wayplan: run-time error 22: cannot open wayplan.log: it is a character device",
+     LogAfter::notAFile, true, true},
+    {"ListingIsAFifo",
+     [](Stage& s) {
+       fs::remove(s.work / "wayplan.lst");
+       ASSERT_EQ(::mkfifo((s.work / "wayplan.lst").c_str(), 0644), 0);
+     },
+     EINVAL, "wayplan: run-time error 22: cannot create wayplan.lst: it is a FIFO",
+     LogAfter::unchanged, true, true},
+    {"LogIsAFifo",
+     [](Stage& s) {
+       fs::remove(s.work / "wayplan.log");
+       ASSERT_EQ(::mkfifo((s.work / "wayplan.log").c_str(), 0644), 0);
+     },
+     EINVAL, "wayplan: run-time error 22: cannot open wayplan.log: it is a FIFO",
+     LogAfter::notAFile, true, true},
+    {"LogIsASocket",
+     [](Stage& s) {
+       fs::remove(s.work / "wayplan.log");
+       bindSocket(s.work / "wayplan.log");
+     },
+     EINVAL, "wayplan: run-time error 22: cannot open wayplan.log: it is a socket",
+     LogAfter::notAFile, true, true},
     {"SceneryGoneBetweenTestAndOpen", [](Stage& s) { s.files.vanishAfterCheck("scenery.bgl"); },
      ENOENT, "wayplan: run-time error 2: cannot open scenery.bgl", LogAfter::unchanged},
     {"SceneryReadFails", [](Stage& s) { s.files.failReadsAfter("scenery.bgl", 0, EIO); }, EIO,
@@ -176,7 +226,8 @@ const FaultCase faultCases[] = {
        fs::remove(s.work / "wayplan.log");
        fs::create_directory(s.work / "wayplan.log");
      },
-     EISDIR, "wayplan: run-time error 21: cannot open wayplan.log", LogAfter::stillADirectory},
+     EISDIR, "wayplan: run-time error 21: cannot open wayplan.log", LogAfter::stillADirectory, true,
+     true},
     {"SceneryIsAFifo",
      [](Stage& s) {
        fs::remove(s.work / "scenery.bgl");
@@ -200,7 +251,8 @@ const FaultCase faultCases[] = {
        fs::remove(s.work / "wayplan.lst");
        fs::create_directory(s.work / "wayplan.lst");
      },
-     EISDIR, "wayplan: run-time error 21: cannot create wayplan.lst", LogAfter::unchanged},
+     EISDIR, "wayplan: run-time error 21: cannot create wayplan.lst", LogAfter::unchanged, true,
+     true},
     {"ListingHardLinkedToTheLog",
      [](Stage& s) {
        fs::remove(s.work / "wayplan.lst");
@@ -284,6 +336,9 @@ TEST_P(FileFault, EndsWithItsMessageAndKeepsTheLog) {
   const RunResult result = run.run();
 
   EXPECT_EQ(result.exitCode, c.exitCode) << result.note;
+  if (c.beforeSelection) {
+    EXPECT_EQ(run.backend().eventsLeft(), run.backend().script().events.size());
+  }
   if (std::string_view(c.shows).starts_with("wayplan: ")) {
     EXPECT_EQ(result.note.rfind(c.shows, 0), 0u) << result.note;
   } else {
@@ -292,7 +347,10 @@ TEST_P(FileFault, EndsWithItsMessageAndKeepsTheLog) {
 
   const fs::path logPath = stage.work / "wayplan.log";
   const std::string log = fs::is_regular_file(logPath) ? readFile(logPath) : "";
-  if (c.log == LogAfter::stillADirectory) {
+  if (c.log == LogAfter::notAFile) {
+    EXPECT_FALSE(fs::is_regular_file(logPath));
+    EXPECT_EQ(readFile(stage.work / "wayplan.lst"), oldListing);
+  } else if (c.log == LogAfter::stillADirectory) {
     EXPECT_TRUE(fs::is_empty(stage.work / "wayplan.log"));
     EXPECT_EQ(readFile(stage.work / "wayplan.lst"), oldListing);
   } else if (c.log == LogAfter::unchanged) {

@@ -108,4 +108,9 @@ void FaultyFiles::remove(const std::string& name) {
   inner_.remove(name);
 }
 
+void FaultyFiles::checkWritable(const std::string& name, bool append) {
+  refuseOpen(writeFaults_, name, append ? "cannot open" : "cannot create");
+  inner_.checkWritable(name, append);
+}
+
 }  // namespace wayplan::testing

@@ -53,6 +53,9 @@ class FaultyFiles : public Files {
   std::unique_ptr<TextOutput> appendText(const std::string& name) override;
   std::unique_ptr<ByteInput> openBytes(const std::string& name) override;
   void remove(const std::string& name) override;
+  // A write fault counts here as in the open; the rest is the inner layer's.
+  void checkWritable(const std::string& name, bool append) override;
+  void claimOutputs(const std::string& name) override { inner_.claimOutputs(name); }
 
  private:
   class Output;

@@ -87,6 +87,9 @@ struct OverlayState {
   std::vector<CurrentMark> picked;
   bool stripShown = false;
   RouteStrip strip;
+  // A line the presentation shows over the bottom row of whatever is on screen, such as why
+  // the run waits; "" for none.
+  std::string notice;
   bool hintShown = false;
   std::string hint;
   std::uint64_t version = 0;
@@ -105,5 +108,19 @@ struct Machine {
   OverlayState overlay;
   bool graphics = false;  // the surface is shown instead of the text screen
 };
+
+// The text screen as a presentation shows it: the overlay's notice, when there is one, black
+// on light grey over the bottom row (a presentation hides the cursor meanwhile). The machine's
+// cells are not changed.
+inline TextScreen withNotice(const TextScreen& screen, const std::string& notice) {
+  TextScreen shown = screen;
+  const std::string line = (" " + notice).substr(0, TextScreen::columns);
+  for (int x = 1; x <= TextScreen::columns; ++x) {
+    const auto i = static_cast<std::size_t>(x - 1);
+    shown.at(x, TextScreen::rows) = {static_cast<std::uint8_t>(i < line.size() ? line[i] : ' '),
+                                     colour::black, colour::lightGrey};
+  }
+  return shown;
+}
 
 }  // namespace wayplan

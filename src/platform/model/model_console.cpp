@@ -185,6 +185,9 @@ std::string ModelConsole::readLine(std::size_t capacity) {
 void ModelConsole::delay(int milliseconds) {
   checkBreak();
   backend_.pause(machine_, milliseconds);
+  // A break or a signal during the pause ends the run here: after the pause of a stop nothing
+  // else would notice it, and the stop's own exit code would hide it.
+  checkBreak();
 }
 
 }  // namespace wayplan

@@ -199,6 +199,9 @@ void parseRelease(const Item& item) {
 
 void parseDump(const Item& item) {
   if (item.args.size() != 1) item.fail("dump wants one NAME");
+  // Dumps go to the current folder, and nowhere else.
+  if (item.args[0].find('/') != std::string_view::npos)
+    item.fail("dump wants a plain NAME, without '/'");
   ScriptEvent e = item.event(ScriptEvent::Kind::dump);
   e.name = std::string(item.args[0]);
   item.add(e);

@@ -13,6 +13,7 @@ namespace {
 constexpr char esc = '\x1b';
 // A sequence longer than this is not one the terminal meant: it is dropped.
 constexpr std::size_t maxSequence = 4096;
+constexpr std::size_t oldMouseReportLength = 6;
 
 struct Csi {
   char prefix = 0;  // one of < = > ? before the parameters
@@ -373,6 +374,12 @@ std::size_t InputDecoder::decodeEscape(bool complete) {
 std::size_t InputDecoder::decodeCsi(bool complete) {
   if (buffer_.size() >= 3 && buffer_[2] == '[')
     return decodeLinuxFunctionKey(buffer_, complete, events_);
+  // A mouse report in the old encoding, ESC [ M and three bytes of any value: never asked for,
+  // dropped whole, so that its bytes do not turn into keys.
+  if (buffer_.size() >= 3 && buffer_[2] == 'M') {
+    if (buffer_.size() >= oldMouseReportLength) return oldMouseReportLength;
+    return complete ? buffer_.size() : 0;
+  }
   const CsiEnd end = csiEnd(buffer_);
   if (end.broken) return end.at;  // drop what came so far
   if (end.at == std::string_view::npos) {

@@ -42,7 +42,8 @@ struct InputEvent {
 
 // Turns the bytes a terminal sends into the console's key codes, mouse reports and replies.
 // xterm, VT220, rxvt and Linux console sequences are known; any other escape sequence is read
-// whole and dropped, so no part of it turns into keys. A lone Esc is only known as such when
+// whole and dropped, so no part of it turns into keys, and so is a mouse report in the old
+// encoding (ESC [ M and three bytes). A lone Esc is only known as such when
 // nothing follows it for a moment: the caller then calls `endOfBurst`.
 class InputDecoder {
  public:

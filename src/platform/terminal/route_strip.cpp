@@ -59,24 +59,40 @@ std::vector<std::u32string> wrapText(const std::u32string& text, int width, int 
   return lines;
 }
 
-std::vector<StripLine> routeStripLines(const RouteStrip& strip, int width) {
+std::vector<StripLine> routeStripLines(const RouteStrip& strip, int width, int maxLines) {
   std::vector<StripLine> lines;
-  if (width <= 0) return lines;
+  if (width <= 0 || maxLines <= 0) return lines;
   if (strip.mapNumber > 0) {
     std::u32string heading = mapText(strip);
     if (static_cast<int>(heading.size()) > width) heading.resize(static_cast<std::size_t>(width));
     lines.push_back({heading, true});
   }
-  if (!strip.route.empty()) wrap(routeText(strip), width, 2, lines);
-  if (!strip.pointed.empty()) wrap(overlayText(strip.pointed), width, 2, lines);
-  if (!strip.leg.empty()) wrap(overlayText(strip.leg), width, 2, lines);
+  std::vector<StripLine> navaid, keys;
+  if (!strip.pointed.empty()) wrap(overlayText(strip.pointed), width, 2, navaid);
+  if (!strip.leg.empty()) wrap(overlayText(strip.leg), width, 2, navaid);
   // The keys' items stand apart by two blanks: each on lines of its own.
-  const std::u32string keys = overlayText(strip.keys);
-  for (std::size_t pos = 0; pos < keys.size();) {
-    const std::size_t end = std::min(keys.find(U"  ", pos), keys.size());
-    wrap(keys.substr(pos, end - pos), width, 2, lines);
+  const std::u32string keyText = overlayText(strip.keys);
+  for (std::size_t pos = 0; pos < keyText.size();) {
+    const std::size_t end = std::min(keyText.find(U"  ", pos), keyText.size());
+    wrap(keyText.substr(pos, end - pos), width, 2, keys);
     pos = end + 2;
   }
+  std::vector<StripLine> route;
+  if (!strip.route.empty()) wrap(routeText(strip), width, 2, route);
+  const auto total = [&] { return lines.size() + route.size() + navaid.size() + keys.size(); };
+  const auto room = static_cast<std::size_t>(maxLines);
+  // Short of room the keys go first, then the route's first IDs, for "... ".
+  if (total() > room) keys.clear();
+  for (std::size_t first = 1; total() > room && first < strip.route.size(); ++first) {
+    RouteStrip rest;
+    rest.route.assign(strip.route.begin() + static_cast<std::ptrdiff_t>(first), strip.route.end());
+    std::u32string text = routeText(rest);
+    text.insert(6, U" ...");  // after "Route:"
+    route.clear();
+    wrap(text, width, 2, route);
+  }
+  for (auto* part : {&route, &navaid, &keys}) lines.insert(lines.end(), part->begin(), part->end());
+  if (lines.size() > room) lines.resize(room);
   return lines;
 }
 

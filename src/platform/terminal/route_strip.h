@@ -19,8 +19,9 @@ std::vector<std::u32string> wrapText(const std::u32string& text, int width, int 
 
 // The route strip in lines of at most `width` characters: the map's number, the route so far,
 // the pointed navaid, the leg to it and the extra keys (each of the items that two blanks part
-// on lines of its own), each wrapped at blanks.
-std::vector<StripLine> routeStripLines(const RouteStrip& strip, int width);
+// on lines of its own), each wrapped at blanks. Where that takes more than `maxLines` lines, the
+// keys are left out, then the route's first IDs ("Route: ... N6M S1A").
+std::vector<StripLine> routeStripLines(const RouteStrip& strip, int width, int maxLines = 1 << 20);
 
 // The route strip in one line, for a row of its own: the extra keys left out.
 std::u32string routeStripLine(const RouteStrip& strip);

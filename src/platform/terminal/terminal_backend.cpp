@@ -40,7 +40,7 @@ TerminalBackend::TerminalBackend(TerminalOptions options)
       options_.monochrome && options_.graphics == GraphicsChoice::automatic ? GraphicsChoice::text
                                                                             : options_.graphics;
   protocol_ = chooseProtocol(caps_, graphics, pictures_ != nullptr);
-  mouse_ = chooseMouse(caps_, options_.mouse);
+  mouse_ = chooseMouse(caps_, options_.mouse, options_.multiplexer);
   if (mouse_) {
     mousePixels_ = choosePixelMouse(caps_);
     std::string on(mouseOn);

@@ -31,6 +31,9 @@ struct TerminalOptions {
   bool linuxConsole = false;
   // How long to wait for the terminal's answers to the capability queries; 0 asks nothing.
   int probeTimeoutMs = 0;
+  // How long the bytes of a sequence begun wait for the rest after the last of them came, in
+  // every wait alike: then a lone Esc is the Esc key and a cut-off sequence is dropped.
+  int escapeWaitMs = 50;
   // The locale encodes UTF-8; else lines go in the terminal's line-drawing set when it answers
   // the queries, in ASCII when it does not.
   bool utf8 = true;
@@ -46,8 +49,6 @@ class TerminalBackend : public Backend {
  public:
   static constexpr std::chrono::microseconds frameInterval{16'667};
   static constexpr std::chrono::microseconds imageInterval{33'333};
-  // How long an Esc may wait for the rest of its sequence.
-  static constexpr int escapeWaitMs = 50;
 
   explicit TerminalBackend(TerminalOptions options = {});
   ~TerminalBackend() override;
@@ -84,6 +85,8 @@ class TerminalBackend : public Backend {
   void takeMouse(const MouseReport& report);
   void takeKey(const KeyInput& key);
   void applyMouse(Machine& machine);
+  // Where one report puts the pointer.
+  void movePointer(Machine& machine, const MouseReport& report);
   // When the program moved the pointer since the reports were last applied (it presents the
   // machine after every call of the mouse driver), the reports sent until then are older than
   // the move.
@@ -120,6 +123,7 @@ class TerminalBackend : public Backend {
   bool shownGraphics_ = false;
   bool shownTooSmall_ = false;
   std::uint64_t shownText_ = 0, shownRaster_ = 0, shownOverlay_ = 0;
+  std::string shownNotice_;
   SurfaceLayout shownLayout_;
   std::vector<MarkCells> markCells_;       // where the last frame drew the marks in view
   std::vector<CurrentMark> markCellsFor_;  // those marks
@@ -129,6 +133,7 @@ class TerminalBackend : public Backend {
   std::uint64_t frames_ = 0, images_ = 0;
 
   int idlePolls_ = 0;
+  std::chrono::steady_clock::time_point lastInput_{};  // when the last bytes came
 
   bool breakPending_ = false;
   int breakCode_ = exitBreak;

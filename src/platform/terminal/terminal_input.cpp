@@ -65,9 +65,25 @@ int driverButtons(int held) {
 
 }  // namespace
 
+void TerminalBackend::movePointer(Machine& machine, const MouseReport& report) {
+  // A release from before the program moved the pointer (a click's release held back for the
+  // next map, which put the pointer on its start) must not take the pointer back: only its
+  // buttons count.
+  const bool staleRelease = staleReports_ > 0 && !report.motion && report.release;
+  if (staleReports_ > 0) --staleReports_;
+  if (staleRelease) return;
+  MouseState& mouse = machine.mouse;
+  surfacePixel(machine.raster, report, mouse.x, mouse.y);
+  // A cell is coarser than the few pixels round a mark that pick it: a report in or beside the
+  // cells of a mark the user sees stands on that mark.
+  if (const int mark = machine.graphics ? markAtReport(machine.overlay, report) : -1; mark >= 0) {
+    mouse.x = machine.overlay.marks[static_cast<std::size_t>(mark)].x;
+    mouse.y = machine.overlay.marks[static_cast<std::size_t>(mark)].y;
+  }
+}
+
 void TerminalBackend::applyMouse(Machine& machine) {
   MouseState& mouse = machine.mouse;
-  const Raster& raster = machine.raster;
   // A press is kept until a poll has seen it, and so is a release: a report that would undo
   // what this poll has already changed waits for the next poll, so that a click between two
   // polls is not lost and two clicks stay two.
@@ -85,20 +101,7 @@ void TerminalBackend::applyMouse(Machine& machine) {
                    (!report.release && (releasedNow & bits) != 0)))
       break;
     mouseReports_.pop_front();
-    // A report from before the program moved the pointer (to the next map's start) must not
-    // take it back: only its buttons count.
-    if (staleReports_ > 0) {
-      --staleReports_;
-    } else {
-      surfacePixel(raster, report, mouse.x, mouse.y);
-      // A cell is coarser than the few pixels round a mark that pick it: a report in or beside
-      // the cells of a mark the user sees stands on that mark.
-      if (const int mark = machine.graphics ? markAtReport(machine.overlay, report) : -1;
-          mark >= 0) {
-        mouse.x = machine.overlay.marks[static_cast<std::size_t>(mark)].x;
-        mouse.y = machine.overlay.marks[static_cast<std::size_t>(mark)].y;
-      }
-    }
+    movePointer(machine, report);
     if (change) {
       if (report.release) {
         heldButtons_ &= ~bits;
@@ -167,20 +170,33 @@ int TerminalBackend::markAtReport(const OverlayState& overlay, const MouseReport
 }
 
 void TerminalBackend::pumpInput(int timeoutMs) {
+  // A sequence begun waits for its rest the same time after its last byte in every loop, so a
+  // short wait (the mouse loop's) never cuts it; a longer one wakes up in time to end it.
+  using namespace std::chrono;
+  const auto quiet = [this] {
+    return duration_cast<milliseconds>(steady_clock::now() - lastInput_).count();
+  };
+  if (decoder_.partial()) {
+    const auto left = options_.escapeWaitMs - quiet();
+    if (left > 0 && (timeoutMs < 0 || timeoutMs > left)) timeoutMs = static_cast<int>(left);
+  }
   std::string bytes;
-  const bool got = device_.waitInput(timeoutMs, bytes);
+  device_.waitInput(decoder_.partial() && quiet() >= options_.escapeWaitMs ? 0 : timeoutMs, bytes);
   const int suspendKey = device_.suspendKey();
   bool suspend = false;
   if (suspendKey >= 0 && bytes.find(static_cast<char>(suspendKey)) != std::string::npos) {
     std::erase(bytes, static_cast<char>(suspendKey));
     suspend = true;
   }
-  if (!bytes.empty()) decoder_.feed(bytes);
+  if (!bytes.empty()) {
+    decoder_.feed(bytes);
+    lastInput_ = steady_clock::now();
+  }
   if (suspend) {
     TerminalDevice::suspend();
     invalidate();  // the screen is redrawn whole when the job goes on
   }
-  if (!got && timeoutMs != 0 && decoder_.partial()) decoder_.endOfBurst();
+  if (decoder_.partial() && quiet() >= options_.escapeWaitMs) decoder_.endOfBurst();
   takeEvents();
 }
 
@@ -217,7 +233,7 @@ KeyInput TerminalBackend::waitKey(Machine& machine) {
       if (!tooSmall()) return key;
       continue;  // typed blind while the request for a larger terminal shows
     }
-    pumpInput(decoder_.partial() ? escapeWaitMs : -1);
+    pumpInput(-1);
   }
 }
 

@@ -42,7 +42,8 @@ bool TerminalBackend::changedSinceFrame(const Machine& machine) const {
   if (dirty_ || !drawn_ || machine.graphics != shownGraphics_) return true;
   return machine.graphics
              ? machine.raster.version != shownRaster_ || machine.overlay.version != shownOverlay_
-             : machine.text.version != shownText_;
+             : machine.text.version != shownText_ || (machine.overlay.version != shownOverlay_ &&
+                                                      machine.overlay.notice != shownNotice_);
 }
 
 SurfaceLayout TerminalBackend::surfaceLayout(const Raster& raster) const {
@@ -147,6 +148,9 @@ void TerminalBackend::drawFrame(const Machine& machine) {
     encoder_.encode(tooSmallFrame(columns_, rows_), TermCursor{}, out_);
   } else if (machine.graphics) {
     drawSurface(machine);
+  } else if (!machine.overlay.notice.empty()) {
+    encoder_.encode(textFrame(withNotice(machine.text, machine.overlay.notice), columns_, rows_),
+                    TermCursor{}, out_);
   } else {
     encoder_.encode(textFrame(machine.text, columns_, rows_), textCursor(machine.text), out_);
   }
@@ -161,6 +165,7 @@ void TerminalBackend::drawFrame(const Machine& machine) {
   shownText_ = machine.text.version;
   shownRaster_ = machine.raster.version;
   shownOverlay_ = machine.overlay.version;
+  shownNotice_ = machine.overlay.notice;
   lastFrame_ = std::chrono::steady_clock::now();
 }
 

@@ -83,6 +83,12 @@ EnvironmentChoices terminalChoicesFromEnvironment() {
   else if (termName.starts_with("screen"))
     choices.multiplexer = Multiplexer::screen;
   choices.linuxConsole = termName == "linux";
+  if (const char* delay = std::getenv("ESCDELAY"); delay && *delay) {
+    char* end = nullptr;
+    const long ms = std::strtol(delay, &end, 10);
+    // Anything but a plausible number of milliseconds keeps the default.
+    if (*end == '\0' && ms >= 1 && ms <= 10000) choices.escapeWaitMs = static_cast<int>(ms);
+  }
   choices.unusable = missingCursorAddressing(term, terminfoFolders());
   if (const char* noColor = std::getenv("NO_COLOR"); noColor && *noColor) choices.monochrome = true;
   if (const char* mouse = std::getenv("WAYPLAN_MOUSE"); mouse && *mouse) {
@@ -149,12 +155,10 @@ GraphicsProtocol chooseProtocol(const TerminalCapabilities& caps, GraphicsChoice
   return GraphicsProtocol::text;
 }
 
-bool chooseMouse(const TerminalCapabilities& caps, MouseChoice choice) {
+bool chooseMouse(const TerminalCapabilities& caps, MouseChoice choice, Multiplexer multiplexer) {
   if (choice != MouseChoice::automatic) return choice == MouseChoice::on;
   if (caps.sgrMouseMode >= 0) return recognised(caps.sgrMouseMode);
-  // Terminals that do not report modes: every emulator that answers the attributes as more
-  // than the Linux console's VT102 reports SGR mouse events.
-  return caps.answered && !isLinuxConsole(caps);
+  return multiplexer == Multiplexer::tmux && caps.answered;
 }
 
 bool choosePixelMouse(const TerminalCapabilities& caps) {

@@ -29,6 +29,7 @@ struct EnvironmentChoices {
   MouseChoice mouse = MouseChoice::automatic;
   Multiplexer multiplexer = Multiplexer::none;  // from TMUX and TERM
   bool linuxConsole = false;                    // TERM=linux: no APC strings
+  int escapeWaitMs = 50;                        // ESCDELAY, as curses programs take it
   bool monochrome = false;                      // NO_COLOR is set and not empty
   // Why the terminal TERM names cannot show the program (no cursor addressing), or "".
   std::string unusable;
@@ -68,7 +69,11 @@ void cellSizeFromWindow(TerminalCapabilities& caps, int pixelWidth, int pixelHei
 // The protocol and mouse that capabilities and choices give.
 GraphicsProtocol chooseProtocol(const TerminalCapabilities& caps, GraphicsChoice choice,
                                 bool chafaBuiltIn);
-bool chooseMouse(const TerminalCapabilities& caps, MouseChoice choice);
+// The mouse is turned on only where SGR reports are sure to come: the terminal confirmed mode
+// 1006, or tmux, which speaks it but answers no mode query, is between. Elsewhere the reports
+// might come in the old encoding.
+bool chooseMouse(const TerminalCapabilities& caps, MouseChoice choice,
+                 Multiplexer multiplexer = Multiplexer::none);
 // Whether mouse reports may come in pixels (mode 1016) rather than cells.
 bool choosePixelMouse(const TerminalCapabilities& caps);
 bool isLinuxConsole(const TerminalCapabilities& caps);

@@ -18,6 +18,8 @@ namespace {
 // The look of what the overlay marks: the label's colour becomes the background.
 constexpr std::uint8_t highlightText = colour::white;
 constexpr std::uint8_t entryText = colour::white, entryBackground = colour::blue;
+// The route strip's heading, apart from the highlight's blue and red.
+constexpr std::uint8_t stripHeadingBackground = colour::cyan;
 
 }  // namespace
 
@@ -55,12 +57,29 @@ void TextMap::highlightCurrentMark(const OverlayState& overlay) {
   // shown where it would start, inside the frame.
   const int length = std::min(static_cast<int>(label.size()), layout_.mapColumns - 2);
   if (length <= 0) return;
-  const int start = std::clamp(map_.column(overlay.labelLeft), 1, layout_.mapColumns - 1 - length);
-  const int row = std::clamp(map_.row(overlay.labelTop), 1, std::max(1, layout_.mapRows - 2));
+  int start = std::clamp(map_.column(overlay.labelLeft), 1, layout_.mapColumns - 1 - length);
+  int row = std::clamp(map_.row(overlay.labelTop), 1, std::max(1, layout_.mapRows - 2));
+  // Where it covers no other label, the nearest such place.
+  if (const Placement free = freeSpanNear(start, row, length); free.row >= 0) {
+    start = free.start;
+    row = free.row;
+  }
   for (int k = 0; k < length; ++k)
     grid_.at(start + k, row) =
         TermCell{cp437ToUnicode(static_cast<std::uint8_t>(label[static_cast<std::size_t>(k)])),
                  highlightText, 1};
+}
+
+Placement TextMap::freeSpanNear(int start, int row, int length) const {
+  const int lastStart = layout_.mapColumns - 1 - length;
+  for (int rowStep = 0; rowStep < layout_.mapRows; ++rowStep)
+    for (const int r : {row - rowStep, row + rowStep}) {
+      if (r < 1 || r > layout_.mapRows - 2 || (rowStep == 0 && r != row)) continue;
+      for (int step = 0; step <= lastStart; ++step)
+        for (const int c : {start - step, start + step})
+          if (c >= 1 && c <= lastStart && spanFree(c, length, r)) return {c, r, length};
+    }
+  return {};
 }
 
 int TextMap::entryRow() const {
@@ -156,9 +175,9 @@ TermCursor drawOverlayBeside(const OverlayState& overlay, int left, bool markAnd
     for (const std::u32string& line : wrapText(overlayText(overlay.hint), width))
       put(line, terminalDefaultColor, terminalDefaultColor);
   if (overlay.stripShown)
-    for (const StripLine& line : routeStripLines(overlay.strip, width))
+    for (const StripLine& line : routeStripLines(overlay.strip, width, grid.height - row))
       put(line.text, line.heading ? highlightText : terminalDefaultColor,
-          line.heading ? std::uint8_t{1} : terminalDefaultColor);
+          line.heading ? stripHeadingBackground : terminalDefaultColor);
   return cursor;
 }
 

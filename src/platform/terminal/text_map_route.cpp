@@ -13,7 +13,8 @@ namespace {
 // A picked mark's label: dark on the route lines' yellow.
 constexpr std::uint8_t pickedText = colour::black, pickedBackground = colour::yellow;
 constexpr std::uint8_t stripText = colour::black;
-constexpr std::uint8_t stripHeadingText = colour::white, stripHeadingBackground = colour::blue;
+// The strip's heading reversed in a colour of its own, apart from the highlight's blue and red.
+constexpr std::uint8_t stripHeadingText = colour::white, stripHeadingBackground = colour::cyan;
 // The hint under the split prompt, in the prompt's brown.
 constexpr std::uint8_t hintText = colour::brown;
 
@@ -82,14 +83,18 @@ void TextMap::drawRouteStrip(const OverlayState& overlay) {
   const int width = grid_.width - layout_.panelLeft;
   std::vector<std::u32string> lines;
   bool heading = false;
-  for (StripLine& line : routeStripLines(overlay.strip, width)) {
+  const int first = entryRow() + 1;
+  int room = 0;
+  for (int row = first; row < std::min(layout_.mapRows, grid_.height); ++row)
+    room += std::find(panelRows_.begin(), panelRows_.end(), row) == panelRows_.end();
+  for (StripLine& line : routeStripLines(overlay.strip, width, room)) {
     if (lines.empty()) heading = line.heading;
     lines.push_back(std::move(line.text));
   }
   const auto background = static_cast<std::uint8_t>(panelBackground_);
   const TermCell look{U' ', stripText, background};
   // Below the ID entry's row, in the rows the panel's lines leave free.
-  writeInFreeRows(lines, entryRow() + 1, look,
+  writeInFreeRows(lines, first, look,
                   heading ? TermCell{U' ', stripHeadingText, stripHeadingBackground} : look);
 }
 

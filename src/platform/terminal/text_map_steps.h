@@ -112,6 +112,8 @@ class TextMap {
                        TermCell firstLook);
   // The row of the ID entry: below the panel's upper lines, the first row none of them takes.
   int entryRow() const;
+  // The free span of `length` cells nearest to (start, row) inside the frame; none (row -1).
+  Placement freeSpanNear(int start, int row, int length) const;
   // The placed label of a mark, or none (row -1).
   Placement labelOf(const CurrentMark& mark) const;
 

@@ -75,10 +75,11 @@ std::optional<std::string> startVideo() {
   return std::nullopt;
 }
 
-// The size asked for, or else the largest whole multiple of 640 x 480 within nine tenths of the
-// display's usable area.
+// The size asked for (at least the minimum), or else the largest whole multiple of 640 x 480 within
+// nine tenths of the display's usable area.
 SDL_Point firstWindowSize(int width, int height) {
-  if (width > 0 && height > 0) return {width, height};
+  if (width > 0 && height > 0)
+    return {std::max(width, window::minimumWidth), std::max(height, window::minimumHeight)};
   SDL_Rect usable{0, 0, 640, 480};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int scale = std::max(1, std::min(usable.w * 9 / 10 / 640, usable.h * 9 / 10 / 480));
@@ -131,7 +132,7 @@ bool WindowBackend::start(std::string& why) {
   window_ = SDL_CreateWindow("WayPlan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                              size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) return fail(SDL_GetError());
-  SDL_SetWindowMinimumSize(window_, 640, 480);  // never less than the picture at scale 1
+  SDL_SetWindowMinimumSize(window_, window::minimumWidth, window::minimumHeight);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) return fail(SDL_GetError());

@@ -127,6 +127,7 @@ class WindowBackend : public Backend {
   void handleMouseMotion(const SDL_Event& event);
   void handleMouseButton(const SDL_Event& event);
   void releaseButtons();
+  void keepMinimumSize();
   void reportButtons(int buttons);  // what the buttons report now, queued when it changed
   void setPointerInWindow(bool inside);
   // Test mode: keys, pointer and buttons come from the script, not from the window.

@@ -39,6 +39,7 @@ WindowBackend::Shown WindowBackend::stateOf(const Machine& machine, Clock::time_
     s.overlayVersion = machine.overlay.version;
   } else {
     s.textVersion = machine.text.version;
+    s.overlayVersion = machine.overlay.version;
     const Clock::duration sinceChange = now - blinkEpoch_;
     s.cursorOn = sinceChange >= blinkFor || sinceChange / blinkHalfPeriod % 2 == 0;
   }
@@ -68,6 +69,8 @@ void WindowBackend::drawIfChanged(const Machine& machine, bool force) {
 void WindowBackend::drawPicture(const Machine& machine, bool cursorOn) {
   if (machine.graphics)
     window::drawRaster(machine.raster, machine.overlay, machine.mouse, picture_);
+  else if (!machine.overlay.notice.empty())
+    window::drawTextScreen(withNotice(machine.text, machine.overlay.notice), false, picture_);
   else
     window::drawTextScreen(machine.text, cursorOn, picture_);
   if (graphics_ != machine.graphics || pictureWidth_ != picture_.width ||

@@ -10,9 +10,8 @@ namespace wayplan::window {
 
 namespace {
 
-// The pointer: an arrow head with its hot spot at the tip, white with a black outline.
-constexpr int pointerWidth = 9;
-constexpr int pointerHeight = 13;
+// The pointer: an arrow head with its hot spot at the tip, white with a black outline, in a
+// box of pointerWidth x pointerHeight.
 
 bool insidePointer(int dx, int dy) {
   return dx >= 0 && dy >= dx && 2 * dy + dx <= 24;
@@ -130,6 +129,7 @@ void drawRaster(const Raster& raster, const OverlayState& overlay, const MouseSt
   std::transform(raster.pixels.begin(), raster.pixels.end(), frame.pixels.begin(),
                  [](std::uint8_t index) { return paletteRgb[index & 15]; });
   drawOverlay(overlay, frame);
+  liftCoveredLabels(raster, overlay, mouse, frame);
   if (mouse.installed && mouse.visibility == 0) drawPointer(mouse, frame);
 }
 

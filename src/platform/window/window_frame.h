@@ -13,6 +13,9 @@ inline constexpr int cellWidth = 8;
 inline constexpr int cellHeight = 16;
 inline constexpr int textPictureWidth = TextScreen::columns * cellWidth;
 inline constexpr int textPictureHeight = TextScreen::rows * cellHeight;
+// The window is never smaller than the largest picture at scale 1.
+inline constexpr int minimumWidth = 640;
+inline constexpr int minimumHeight = 480;
 // The cursor's lines in a cell, as the VGA's default text cursor: the two bottom rows.
 inline constexpr int cursorFirstRow = 14;
 

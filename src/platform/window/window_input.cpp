@@ -83,7 +83,11 @@ void WindowBackend::handleWindowEvent(const SDL_Event& event) {
        }},
       {SDL_WINDOWEVENT_SHOWN, redraw},
       {SDL_WINDOWEVENT_EXPOSED, redraw},
-      {SDL_WINDOWEVENT_SIZE_CHANGED, redraw},
+      {SDL_WINDOWEVENT_SIZE_CHANGED,
+       [](WindowBackend& w) {
+         w.keepMinimumSize();
+         w.outputDirty_ = true;
+       }},
       {SDL_WINDOWEVENT_RESTORED, redraw},
       {SDL_WINDOWEVENT_MAXIMIZED, redraw},
   };
@@ -127,6 +131,17 @@ void WindowBackend::handleMouseButton(const SDL_Event& event) {
   // The middle button stands for both, which a trackpad can hardly press at once.
   reportButtons((held_ & heldLeft ? 1 : 0) | (held_ & heldRight ? 2 : 0) |
                 (held_ & heldMiddle ? 3 : 0));
+}
+
+void WindowBackend::keepMinimumSize() {
+  // Without a window manager nobody holds the window to its minimum size, and a smaller one
+  // would crop the map.
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width >= window::minimumWidth && height >= window::minimumHeight) return;
+  SDL_SetWindowSize(window_, std::max(width, window::minimumWidth),
+                    std::max(height, window::minimumHeight));
 }
 
 void WindowBackend::releaseButtons() {
