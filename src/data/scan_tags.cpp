@@ -18,6 +18,9 @@ namespace {
 constexpr std::size_t window = 64;
 constexpr std::size_t span = 4 * window;
 using SpanMasks = std::uint64_t[span / window];
+// A block's examined positions lie in 64 spans (the last one partly).
+constexpr std::size_t spansInBlock = (sceneryBlockPositions + span - 1) / span;
+static_assert(spansInBlock <= 64);
 
 // The records that start in a window, by kind.
 struct WindowMasks {
@@ -25,11 +28,17 @@ struct WindowMasks {
   std::uint64_t ils = 0;
 };
 
-// Bit w set when window w has candidates. Each mask passes through an empty asm first: else the
-// compiler made the four tests vector ones that read the masks back from memory, too early for
-// the stores to be forwarded, and lost a tenth of the scan of a dense file.
-[[gnu::always_inline]] inline unsigned windowsOf(const SpanMasks& masks) {
+// Whether a span has candidates, and bit w set when its window w has. Each mask passes
+// through an empty asm first: else the compiler made the tests vector ones that read the masks
+// back from memory, too early for the stores to be forwarded, and lost a tenth of the scan of
+// a dense file.
+[[gnu::always_inline]] inline std::uint64_t anyOf(const SpanMasks& masks) {
   static_assert(std::size(SpanMasks{}) == 4);
+  std::uint64_t m0 = masks[0], m1 = masks[1], m2 = masks[2], m3 = masks[3];
+  asm("" : "+r"(m0), "+r"(m1), "+r"(m2), "+r"(m3));
+  return m0 | m1 | m2 | m3;
+}
+[[gnu::always_inline]] inline unsigned windowsOf(const SpanMasks& masks) {
   std::uint64_t m0 = masks[0], m1 = masks[1], m2 = masks[2], m3 = masks[3];
   asm("" : "+r"(m0), "+r"(m1), "+r"(m2), "+r"(m3));
   return static_cast<unsigned>(m0 != 0) | static_cast<unsigned>(m1 != 0) << 1 |
@@ -58,7 +67,7 @@ struct WindowMasks {
 
 // Plain byte tests, for machines without the vector forms below.
 struct PlainSearch {
-  static unsigned candidates(const std::uint8_t* b, SpanMasks& masks) {
+  static std::uint64_t candidates(const std::uint8_t* b, SpanMasks& masks) {
     for (std::size_t w = 0; w < std::size(masks); ++w) {
       std::uint64_t mask = 0;
       for (std::size_t k = 0; k < window; ++k) {
@@ -67,7 +76,7 @@ struct PlainSearch {
       }
       masks[w] = mask;
     }
-    return windowsOf(masks);
+    return anyOf(masks);
   }
   // The records among a window's candidates.
   static WindowMasks exact(const std::uint8_t* b, std::uint64_t candidates) {
@@ -130,13 +139,13 @@ struct Sse2Search {
     for (int k = 0; k < 64; k += 16) exact16(b + k, k, masks);
     return masks;
   }
-  static unsigned candidates(const std::uint8_t* b, SpanMasks& masks) {
+  static std::uint64_t candidates(const std::uint8_t* b, SpanMasks& masks) {
     for (std::size_t w = 0; w < std::size(masks); ++w) {
       const std::uint8_t* p = b + w * window;
       masks[w] = candidates16(p) | candidates16(p + 16) << 16 | candidates16(p + 32) << 32 |
                  candidates16(p + 48) << 48;
     }
-    return windowsOf(masks);
+    return anyOf(masks);
   }
 };
 
@@ -188,12 +197,12 @@ struct Avx2Search {
   WAYPLAN_AVX2 static std::uint64_t window(const std::uint8_t* b) {
     return candidates32(b) | candidates32(b + 32) << 32;
   }
-  WAYPLAN_AVX2 static unsigned candidates(const std::uint8_t* b, SpanMasks& masks) {
+  WAYPLAN_AVX2 static std::uint64_t candidates(const std::uint8_t* b, SpanMasks& masks) {
     masks[0] = window(b);
     masks[1] = window(b + 64);
     masks[2] = window(b + 128);
     masks[3] = window(b + 192);
-    return windowsOf(masks);
+    return anyOf(masks);
   }
 };
 
@@ -227,14 +236,14 @@ struct Avx512Search {
     masks.ils = _mm512_cmpeq_epi8_mask(tag, _mm512_set1_epi8('R')) & idCharacters64(at6) & common;
     return masks;
   }
-  WAYPLAN_AVX512 static unsigned candidates(const std::uint8_t* b, SpanMasks& masks) {
+  WAYPLAN_AVX512 static std::uint64_t candidates(const std::uint8_t* b, SpanMasks& masks) {
     const __m512i m0 = misses64(b), m1 = misses64(b + 64), m2 = misses64(b + 128),
                   m3 = misses64(b + 192);
     masks[0] = _mm512_testn_epi8_mask(m0, m0);
     masks[1] = _mm512_testn_epi8_mask(m1, m1);
     masks[2] = _mm512_testn_epi8_mask(m2, m2);
     masks[3] = _mm512_testn_epi8_mask(m3, m3);
-    return windowsOf(masks);
+    return anyOf(masks);
   }
 };
 #endif
@@ -248,16 +257,25 @@ template <class Search>
   FoundRecord* const first = out;
   std::size_t counted = 0;  // the positions before this one are counted
   std::uint64_t stepsBefore = steps;
-  for (std::size_t base = 0; base < sceneryBlockPositions; base += span) {
-    SpanMasks masks;
-    // The windows with candidates, taken in order: a dense file has mostly one in a span, so
-    // that the loops below run a predictable once.
-    unsigned windows = Search::candidates(block + base, masks);
+  // First the candidates of every span, then the spans that hold any, in order: a file dense
+  // with records has one in a span every few, and a test for each span whether it holds one
+  // would be mispredicted about once a record.
+  SpanMasks masks[spansInBlock];
+  std::uint64_t spans = 0;
+  for (std::size_t s = 0; s < spansInBlock; ++s)
+    spans |= std::uint64_t{Search::candidates(block + s * span, masks[s]) != 0} << s;
+  while (spans != 0) {
+    const auto s = static_cast<std::size_t>(std::countr_zero(spans));
+    spans &= spans - 1;
+    const std::size_t base = s * span;
+    // The windows with candidates, taken in order: mostly one, so that the loops below run a
+    // predictable once.
+    unsigned windows = windowsOf(masks[s]);
     while (windows != 0) {
       const auto w = static_cast<std::size_t>(std::countr_zero(windows));
       windows &= windows - 1;
       const std::size_t from = base + w * window;
-      std::uint64_t pending = masks[w];
+      std::uint64_t pending = masks[s][w];
       if (from + window > sceneryBlockPositions)
         pending &= (std::uint64_t{1} << (sceneryBlockPositions - from)) - 1;
       // Not inside a record that began earlier.
