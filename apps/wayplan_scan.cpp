@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "apps/command_line.h"
-#include "data/scan_listing.h"
+#include "apps/scan_listing.h"
 #include "host/posix_files.h"
 #include "platform/program_end.h"
 

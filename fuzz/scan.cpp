@@ -4,9 +4,9 @@
 // two bytes shift the rest behind filler, so that small inputs reach every block end.
 #include <cstdlib>
 
+#include "apps/scan_listing.h"
+#include "apps/scan_listing_reference.h"
 #include "data/memory_inputs.h"
-#include "data/scan_listing.h"
-#include "data/scan_listing_reference.h"
 #include "data/scan_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

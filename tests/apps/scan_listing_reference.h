@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "apps/scan_listing.h"
 #include "data/scan_core.h"
-#include "data/scan_listing.h"
 
 namespace wayplan::testing {
 

@@ -1,4 +1,4 @@
-#include "data/scan_listing.h"
+#include "apps/scan_listing.h"
 
 #include <algorithm>
 #include <array>

@@ -3,9 +3,9 @@
 #include <array>
 #include <random>
 
+#include "apps/scan_listing.h"
+#include "apps/scan_listing_reference.h"
 #include "data/memory_inputs.h"
-#include "data/scan_listing.h"
-#include "data/scan_listing_reference.h"
 #include "data/scenery_bytes.h"
 
 namespace wayplan {
