@@ -1,6 +1,6 @@
 // The back end's life: what it asks the terminal at the start, the modes it sets, the size.
-// Output, input and the probes live in terminal_output.cpp, terminal_input.cpp and
-// terminal_probes.cpp.
+// Output and input live in terminal_output.cpp and terminal_input.cpp; what the answers to the
+// queries mean, in terminal_probes.cpp.
 #include "platform/terminal/terminal_backend.h"
 
 #include <algorithm>
@@ -66,6 +66,19 @@ void TerminalBackend::updateSize() {
     rows_ = options_.rows;
   }
   invalidate();
+}
+
+void TerminalBackend::probe(int timeoutMs) {
+  device_.write(capabilityQueries(
+      askGraphics(options_.graphics, options_.multiplexer, options_.linuxConsole)));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!caps_.answered && endingCode() == 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pumpInput(static_cast<int>(left.count()));
+  }
+  cellSizeFromWindow(caps_, pixelWidth_, pixelHeight_, columns_, rows_);
 }
 
 }  // namespace wayplan

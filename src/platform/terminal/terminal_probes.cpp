@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/terminal/terminal_backend.h"
 #include "platform/terminal/terminfo.h"
 
 namespace wayplan {
@@ -167,19 +166,6 @@ bool choosePixelMouse(const TerminalCapabilities& caps) {
 
 bool isLinuxConsole(const TerminalCapabilities& caps) {
   return caps.deviceClass == linuxConsoleClass;
-}
-
-void TerminalBackend::probe(int timeoutMs) {
-  device_.write(capabilityQueries(
-      askGraphics(options_.graphics, options_.multiplexer, options_.linuxConsole)));
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!caps_.answered && endingCode() == 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pumpInput(static_cast<int>(left.count()));
-  }
-  cellSizeFromWindow(caps_, pixelWidth_, pixelHeight_, columns_, rows_);
 }
 
 }  // namespace wayplan
