@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/terminal/screen_encoder.h"
+#include "platform/terminal/cells.h"
 
 namespace wayplan {
 
