@@ -8,7 +8,7 @@
 
 #include "platform/colours.h"
 #include "platform/terminal/mark_cells.h"
-#include "platform/terminal/text_map.h"
+#include "platform/terminal/text_map_layout.h"
 #include "platform/terminal/text_overlay.h"
 
 // The steps of drawTextMap, one member of TextMap each, on the state they share; each file
