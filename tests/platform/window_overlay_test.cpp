@@ -1,5 +1,6 @@
 #ifdef WAYPLAN_HAVE_SDL
 #include "platform/window/window_overlay.h"
+#include "platform/window/window_frame.h"
 
 #include <gtest/gtest.h>
 

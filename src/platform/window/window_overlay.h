@@ -5,7 +5,7 @@
 
 #include "platform/colours.h"
 #include "platform/model/machine.h"
-#include "platform/window/window_frame.h"
+#include "platform/window/window_pixels.h"
 
 namespace wayplan::window {
 
