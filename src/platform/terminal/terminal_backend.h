@@ -13,6 +13,7 @@
 #include "platform/terminal/mark_cells.h"
 #include "platform/terminal/screen_encoder.h"
 #include "platform/terminal/terminal_device.h"
+#include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_probes.h"
 
 namespace wayplan {
@@ -81,9 +82,6 @@ class TerminalBackend : public Backend {
   void invalidate();
   // Reads what the terminal has sent within `timeoutMs` and sorts it into keys and replies.
   void pumpInput(int timeoutMs);
-  void takeEvents();
-  void takeMouse(const MouseReport& report);
-  void takeKey(const KeyInput& key);
   void applyMouse(Machine& machine);
   // Where one report puts the pointer.
   void movePointer(Machine& machine, const MouseReport& report);
@@ -101,11 +99,9 @@ class TerminalBackend : public Backend {
 
   TerminalOptions options_;
   TerminalDevice device_;
-  InputDecoder decoder_;
+  TerminalInput input_;
   ScreenEncoder encoder_;
   std::unique_ptr<ChafaPictures> pictures_;
-  std::deque<KeyInput> keys_;
-  std::deque<MouseReport> mouseReports_;
   std::string out_;
   int columns_ = 80, rows_ = 25;
   int pixelWidth_ = 0, pixelHeight_ = 0;
@@ -133,9 +129,6 @@ class TerminalBackend : public Backend {
   std::uint64_t frames_ = 0, images_ = 0;
 
   int idlePolls_ = 0;
-  std::chrono::steady_clock::time_point lastInput_{};  // when the last bytes came
-
-  bool breakPending_ = false;
   int breakCode_ = exitBreak;
 };
 
