@@ -85,28 +85,7 @@ if len(found) == 1:
 
 # The labels shown picked: dark on the route lines' bright yellow.
 picked_labels() {
-  tm capture-pane -p -e -t t | python3 -c '
-import re, sys
-found = []
-for line in sys.stdin.read().split("\n"):
-    fg = bg = None
-    text = ""
-    for part in re.split("(\x1b\\[[0-9;]*m)", line):
-        if part.startswith("\x1b["):
-            for code in [int(c) if c else 0 for c in part[2:-1].split(";")]:
-                if code == 0: fg = bg = None
-                elif 30 <= code <= 37 or 90 <= code <= 97 or code == 39: fg = code
-                elif 40 <= code <= 47 or 100 <= code <= 107 or code == 49: bg = code
-            continue
-        for ch in part:
-            if fg == 30 and bg == 103 and ch.isalnum():
-                text += ch
-            elif text:
-                found.append(text)
-                text = ""
-    if text:
-        found.append(text)
-print(" ".join(found))'
+  tm capture-pane -p -e -t t | python3 "$e2e_lib/coloured_texts.py" --alnum 30 103
 }
 
 wait_picked() {  # LABEL

@@ -44,30 +44,8 @@ for text in sys.argv[1:]:
 # The texts on screen in bright white on blue or red: the current mark's label, reversed (the
 # route strip's heading left out).
 highlighted() {
-  tm capture-pane -p -e -t t | python3 -c '
-import re, sys
-found = []
-for line in sys.stdin.read().split("\n"):
-    fg = bg = None
-    text = ""
-    for part in re.split("(\x1b\\[[0-9;]*m)", line):
-        if part.startswith("\x1b["):
-            for code in [int(c) if c else 0 for c in part[2:-1].split(";")]:
-                if code == 0: fg = bg = None
-                elif 30 <= code <= 37 or 90 <= code <= 97 or code == 39: fg = code
-                elif 40 <= code <= 47 or 100 <= code <= 107 or code == 49: bg = code
-            continue
-        for ch in part:
-            if fg == 97 and bg in (41, 44):
-                text += ch
-            elif text:
-                found.append(text)
-                text = ""
-    if text:
-        found.append(text)
-# The heading of the route strip (Map 1/2) is no mark.
-found = [t for t in found if not re.fullmatch(r"\s*Map \d+/\d+\s*", t)]
-print(" ".join(found))'
+  tm capture-pane -p -e -t t |
+    python3 "$e2e_lib/coloured_texts.py" --except '\s*Map \d+/\d+\s*' 97 41 44
 }
 
 # Waits until the highlighted texts are EXPECTED (up to 5 seconds).

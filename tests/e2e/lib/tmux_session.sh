@@ -4,6 +4,8 @@
 # (a script with more to stop sets its own trap and calls end_session in it); its wrapper prints BEFORE-WAYPLAN and AFTER-WAYPLAN around the
 # run and writes the exit code to DIR/rc. wait_seconds is the default wait.
 
+e2e_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # A server of its own for every case: a new server on the socket of one that is still shutting
 # down may not start ("server exited unexpectedly").
 server_count=0
