@@ -61,8 +61,7 @@ depends_has() { grep -qxF "$1" <<<"$depends_names"; }
 programs=("$build/wayplan" "$build/wayplan-replay" "$build/wayplan-scan" "$build/wayplan-import"
   "$build/wayplan-export")
 needed=$(readelf -d "${programs[@]}" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
-# ldd names the dynamic loader by its path alone (a program that carries its own C++ library
-# names the loader as needed).
+# ldd names the dynamic loader by its path alone, should a program name it as needed.
 libraries=$(for program in "${programs[@]}"; do ldd "$program"; done |
   awk -v needed=" $(tr '\n' ' ' <<<"$needed")" '
     index(needed, " " $1 " ") && $3 ~ /^\// {print $3}
