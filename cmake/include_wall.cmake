@@ -11,7 +11,7 @@
 
 # Which headers each outside library brings, and the folders whose targets link it. The same in
 # every build, whether the library is found or not, so a build without it checks the same files.
-set(WAYPLAN_WALL_LIBRARIES SDL2 X11 CHAFA PNG)
+set(WAYPLAN_WALL_LIBRARIES SDL2 X11 CHAFA PNG ZLIB)
 set(WAYPLAN_WALL_SDL2_HEADERS "SDL")
 set(WAYPLAN_WALL_SDL2_FOLDERS src/platform/window tests/platform bench)
 set(WAYPLAN_WALL_X11_HEADERS "X11/")
@@ -20,6 +20,9 @@ set(WAYPLAN_WALL_CHAFA_HEADERS "chafa" "glib")
 set(WAYPLAN_WALL_CHAFA_FOLDERS src/platform/terminal/chafa)
 set(WAYPLAN_WALL_PNG_HEADERS "png.h")
 set(WAYPLAN_WALL_PNG_FOLDERS src/platform/model tests/platform)
+set(WAYPLAN_WALL_ZLIB_HEADERS "zlib.h" "zconf.h")
+set(WAYPLAN_WALL_ZLIB_FOLDERS src/platform/terminal src/platform/window src/import tests/platform
+                              tests/import)
 # The folders whose files the wall holds.
 set(WAYPLAN_WALL_FOLDERS src apps tests bench fuzz tools)
 
@@ -101,8 +104,8 @@ function(include_wall_rules)
   endforeach()
   foreach(library IN LISTS WAYPLAN_WALL_LIBRARIES)
     set(imported PkgConfig::${library})
-    if(library STREQUAL "PNG")
-      set(imported PNG::PNG)
+    if(library STREQUAL "PNG" OR library STREQUAL "ZLIB")
+      set(imported ${library}::${library})
     endif()
     if(NOT TARGET ${imported})
       continue()

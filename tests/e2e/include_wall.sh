@@ -17,7 +17,8 @@ fail() {
 
 # A tree like the project's: a folder's own helper, a header offered by a layer, a folder below.
 mkdir -p "$work/src/maps" "$work/src/platform/model" "$work/src/platform/window" \
-  "$work/src/platform/terminal/chafa" "$work/tests/platform" "$work/apps"
+  "$work/src/platform/terminal/chafa" "$work/tests/platform" "$work/apps" "$work/src/data" \
+  "$work/src/import"
 touch "$work/src/platform/model/machine.h" "$work/src/maps/map_types.h" \
   "$work/src/platform/terminal/text_map_steps.h" "$work/src/platform/terminal/frames.h"
 offered="$work/src/maps/map_types.h;$work/src/platform/model/machine.h;$work/src/platform/terminal/frames.h"
@@ -67,6 +68,8 @@ check "GLib outside libchafa's folder" apps/wayplan.cpp '<glib.h>' refused
 check "libchafa in its folder" src/platform/terminal/chafa/chafa_pictures.cpp '<chafa.h>' allowed
 check "libpng outside the model" src/maps/map_drawing.cpp '<png.h>' refused
 check "libpng in the model" src/platform/model/png.cpp '<png.h>' allowed
+check "zlib outside its users" src/data/scan_reading.cpp '<zlib.h>' refused
+check "zlib in the importer" src/import/data_lines.cpp '<zlib.h>' allowed
 check "a system header anywhere" src/maps/map_drawing.cpp '<vector>' allowed
 
 if [ "$failures" -ne 0 ]; then
