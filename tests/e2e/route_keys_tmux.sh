@@ -64,14 +64,7 @@ finish_run() {
   # The listing pauses twice: within the table, and after it.
   wait_for "Press any Key" || return 1
   tm send-keys -t t Space Space
-  wait_for "Calculate Fuel Estimate" || return 1
-  tm send-keys -t t n Enter
-  wait_for "Print Route Information" || return 1
-  tm send-keys -t t n Enter
-  wait_for "Save Route Information" || return 1
-  tm send-keys -t t y Enter
-  wait_end "$dir" 0 || return 1
-  [ -s "$dir/wayplan.lst" ] || fail "no listing written"
+  close_run "$dir"
 }
 
 # run_case NAME COLUMNS ROWS DESIGN [NAME=VALUE ...]: the listing ends up as $work/NAME.lst

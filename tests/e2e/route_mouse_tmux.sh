@@ -136,14 +136,7 @@ finish_run() {
     fi
     sleep 0.1
   done
-  wait_for "Calculate Fuel Estimate" || return 1
-  tm send-keys -t t n Enter
-  wait_for "Print Route Information" || return 1
-  tm send-keys -t t n Enter
-  wait_for "Save Route Information" || return 1
-  tm send-keys -t t y Enter
-  wait_end "$dir" 0 || return 1
-  [ -s "$dir/wayplan.lst" ] || fail "no listing written"
+  close_run "$dir"
 }
 
 # The navaids of the listing's route table, in order.

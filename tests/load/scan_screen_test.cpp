@@ -129,9 +129,9 @@ TEST(ScanScreen, FrameWaitLineAndBarAcrossFiles) {
   EXPECT_EQ(after.windowTop, 6);
 }
 
-TEST(ScanScreen, LongNameStartsAtTheCursor) {
+// The screen as the scan leaves it when the scenery file NAME (holding no record) is closed.
+TextScreen screenAtTheClose(const std::string& name) {
   TempDir dir;
-  const std::string name(40, 'n');
   writeBytes(dir, name, sceneryFile(10, {}));
   const Machine* machine = nullptr;
   SnapshotFiles files(dir, machine);
@@ -140,27 +140,20 @@ TEST(ScanScreen, LongNameStartsAtTheCursor) {
   showTitleBox(run.platform().console);
   WaypointList navaids = twoAirports(run.platform());
   scanScenery(run.platform(), {LineText(name)}, area, navaids);
-  ASSERT_EQ(files.closed.size(), 1u);
+  EXPECT_EQ(files.closed.size(), 1u);
+  return files.closed.empty() ? TextScreen{} : files.closed[0];
+}
+
+TEST(ScanScreen, LongNameStartsAtTheCursor) {
   // 86 characters cannot be centred: the line starts where the frame left the cursor (behind
   // its bottom right corner) and wraps.
-  const TextScreen& screen = files.closed[0];
-  EXPECT_EQ(rowText(screen, 17).substr(70), "      Plea");
+  EXPECT_EQ(rowText(screenAtTheClose(std::string(40, 'n')), 17).substr(70), "      Plea");
 }
 
 TEST(ScanScreen, ControlBytesOfTheNameAreShownNotObeyed) {
-  TempDir dir;
-  const std::string name = "bell\a\rname";
-  writeBytes(dir, name, sceneryFile(10, {}));
-  const Machine* machine = nullptr;
-  SnapshotFiles files(dir, machine);
-  ScriptRun run(dir, "", &files);
-  machine = &run.machine();
-  showTitleBox(run.platform().console);
-  WaypointList navaids = twoAirports(run.platform());
-  scanScenery(run.platform(), {LineText(name)}, area, navaids);
-  ASSERT_EQ(files.closed.size(), 1u);
-  EXPECT_EQ(files.closed[0].bells, 0u);
-  EXPECT_NE(rowText(files.closed[0], 13).find("Reading bell\a\rname for"), std::string::npos);
+  const TextScreen screen = screenAtTheClose("bell\a\rname");
+  EXPECT_EQ(screen.bells, 0u);
+  EXPECT_NE(rowText(screen, 13).find("Reading bell\a\rname for"), std::string::npos);
 }
 
 struct FilterCase {

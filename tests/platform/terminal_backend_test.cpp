@@ -679,16 +679,18 @@ TEST_F(TerminalBackendTest, PixelMouseReportsArePreciseToThePixel) {
   EXPECT_NEAR(r.m4, terminalY * 480.0 / (layout.unitsHigh * 8), 1.0);
 }
 
+// The buttons a poll sees: function 3's state, or function 5's for the left button.
+int polledButtons(ModelMouse& mouse, int function) {
+  MouseRegisters r;
+  r.m1 = function;
+  r.m2 = 1;
+  mouse.interrupt(r);
+  return function == 3 ? r.m2 : r.m1;
+}
+
 TEST_F(TerminalBackendTest, AClickBetweenTwoPollsIsSeenByTheFirstAndEndsAtTheNext) {
   ModelMouse mouse = startWithMouse();
   showSurface();
-  const auto buttons = [&](int function) {
-    MouseRegisters r;
-    r.m1 = function;
-    r.m2 = 1;
-    mouse.interrupt(r);
-    return function == 3 ? r.m2 : r.m1;
-  };
   const struct {
     const char* name;
     std::string reports;     // arriving together, before one poll
@@ -705,7 +707,7 @@ TEST_F(TerminalBackendTest, AClickBetweenTwoPollsIsSeenByTheFirstAndEndsAtTheNex
     for (const auto& c : cases) {
       type(c.reports);
       for (std::size_t i = 0; i < c.polls.size(); ++i)
-        EXPECT_EQ(buttons(function), c.polls[i])
+        EXPECT_EQ(polledButtons(mouse, function), c.polls[i])
             << c.name << ", function " << function << ", poll " << i;
     }
   }
@@ -915,13 +917,6 @@ TEST_F(TerminalBackendTest, PixelReportsInTheCellsOfALabelStandOnItsMark) {
 TEST_F(TerminalBackendTest, APressMadeDuringAKeyWaitIsNeverSeenAgainByTheNextPolls) {
   ModelMouse mouse = startWithMouse();
   showSurface();
-  const auto poll = [&](int function) {
-    MouseRegisters r;
-    r.m1 = function;
-    r.m2 = 1;
-    mouse.interrupt(r);
-    return function == 3 ? r.m2 : r.m1;
-  };
   const struct {
     const char* name;
     std::string beforeKey;   // arrives with the key, in one burst
@@ -946,11 +941,11 @@ TEST_F(TerminalBackendTest, APressMadeDuringAKeyWaitIsNeverSeenAgainByTheNextPol
       EXPECT_EQ(key.code, '#') << c.name;
       if (!c.afterKey.empty()) type(c.afterKey);
       for (std::size_t i = 0; i < c.polls.size(); ++i)
-        EXPECT_EQ(poll(function), c.polls[i])
+        EXPECT_EQ(polledButtons(mouse, function), c.polls[i])
             << c.name << ", function " << function << ", poll " << i;
       type("\x1b[<3;11;6m");  // every button up for the next case
-      poll(3);
-      poll(3);
+      polledButtons(mouse, 3);
+      polledButtons(mouse, 3);
     }
 }
 

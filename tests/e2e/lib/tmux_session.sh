@@ -47,6 +47,19 @@ wait_for() {  # TEXT [SECONDS]
   return 1
 }
 
+# From the fuel question on: no estimate, no print, keep the listing; wayplan ends normally in
+# DIR with a listing written.
+close_run() {  # DIR
+  wait_for "Calculate Fuel Estimate" || return 1
+  tm send-keys -t t n Enter
+  wait_for "Print Route Information" || return 1
+  tm send-keys -t t n Enter
+  wait_for "Save Route Information" || return 1
+  tm send-keys -t t y Enter
+  wait_end "$1" 0 || return 1
+  [ -s "$1/wayplan.lst" ] || fail "no listing written"
+}
+
 # wayplan has ended with EXPECTED-CODE and the terminal is as it was: the alternate screen left,
 # the cursor shown, the output from before visible again. The end may take seconds on a busy
 # machine under the sanitizers (the leak check at the exit).
